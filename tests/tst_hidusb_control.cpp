@@ -266,9 +266,11 @@ void TestHidUsbControl::defaultsShowEveryKindOfTile()
     QCOMPARE(int(middle[0].info.kind), 4);
     QCOMPARE(int(middle[0].info.mid), 5);
     QVERIFY(middle[0].online);
-    // The 2 kHz receiver came last, so the first three keep the paths they always had.
+    // Vendor, product and instance; the 2 kHz receiver came last, so the first three keep the
+    // instances they always had.
     const QList<QByteArray> order{cable[0].path, fast[0].path, slow[0].path, middle[0].path};
-    QCOMPARE(order, (QList<QByteArray>{"sim:usb:0000", "sim:usb:0001", "sim:usb:0002", "sim:usb:0003"}));
+    QCOMPARE(order, (QList<QByteArray>{"sim:usb:3554:f500:0000", "sim:usb:3554:f503:0001", "sim:usb:3554:f501:0002",
+                                       "sim:usb:3554:f502:0003"}));
     uint8_t mode = 's';
     QCOMPARE(UsbFinderC_GetLongRangeMode(fast[0].path.constData(), &mode), 1);
     QByteArray image(HIDUSB_IMAGE_SIZE, '\0');
@@ -279,7 +281,7 @@ void TestHidUsbControl::defaultsShowEveryKindOfTile()
 
 void TestHidUsbControl::scenarioFileReplacesTheDevices()
 {
-    addCableMouse(9);
+    const Device gone = addCableMouse(9);
     const QString name = writeScenario("# two mice\n"
                                        "mouse desk cid=0x0A mid=4 address=4B:40:04 version=0x0106 battery=90\n"
                                        "mouse travel cid=10 mid=5 awake=0 battery=15 charging=1\n"
@@ -290,6 +292,9 @@ void TestHidUsbControl::scenarioFileReplacesTheDevices()
     const QList<Found> cable = findAll(CablePid);
     QCOMPARE(cable.size(), 1);
     QCOMPARE(int(cable[0].info.mid), 4);
+    // A cable of the same vendor and product: it does not take the gone one's path.
+    QVERIFY(cable[0].path != gone.path);
+    QCOMPARE(UsbFinderC_GetDeviceOnLine(gone.path.constData()), 0);
     UsbAddressStatus status{};
     UsbFinderC_GetDeviceOnLineWithUsbAddress(cable[0].path.constData(), &status);
     QCOMPARE(QByteArray(reinterpret_cast<char*>(status.bytes + 7), 3), QByteArray("\x4B\x40\x04", 3));
@@ -372,7 +377,7 @@ void TestHidUsbControl::plugToolCommands()
     QCOMPARE(result, 0);
     QVERIFY(list.contains("mouse 1 cid=0x0A mid=2"));
     QVERIFY(list.contains("asleep"));
-    QVERIFY(list.contains("cable 0 sim:usb:0000"));
+    QVERIFY(list.contains("cable 0 sim:usb:3554:f500:0000"));
 
     QCOMPARE(command("unplug 0"), QByteArray("ok"));
     QCOMPARE(UsbFinderC_GetDeviceOnLine(cable.path.constData()), 0);
@@ -443,8 +448,9 @@ void TestHidUsbControl::callLogRecordsArgumentsAndResetClearsAll()
     UsbServer_SetCurrentConfig(3);
     UsbFinderC_SetLongRangeMode(d.path.constData(), 1);
     const QStringList log = callLog();
-    QCOMPARE(log, QStringList({"UsbServerC_Start(sim:usb:0000, sim:usb:0000)", "UsbServer_SetPCDriverStatus(1)",
-                               "UsbServer_SetCurrentConfig(3)", "UsbFinderC_SetLongRangeMode(sim:usb:0000, 1)"}));
+    QCOMPARE(log, QStringList({"UsbServerC_Start(sim:usb:3554:f503:0000, sim:usb:3554:f503:0000)",
+                               "UsbServer_SetPCDriverStatus(1)", "UsbServer_SetCurrentConfig(3)",
+                               "UsbFinderC_SetLongRangeMode(sim:usb:3554:f503:0000, 1)"}));
     QCOMPARE(HidSim_PCDriverStatus(), 1);
     char small[8];
     QCOMPARE(HidSim_CallLogEntry(0, small, sizeof small), -1);  // does not fit
@@ -563,7 +569,7 @@ void TestHidUsbControl::socketTakenOverOnlyFromACrashedProgram()
     QCOMPARE(ask(m_socket, "unplug 0\n"), QByteArray("ok\n"));
     const ToolRun run = simctl({QStringLiteral("list")}, toolEnvironment());
     QCOMPARE(run.exitCode, 0);
-    QVERIFY2(run.out.contains("cable 0 sim:usb:0000") && run.out.contains("unplugged"), run.out.constData());
+    QVERIFY2(run.out.contains("cable 0 sim:usb:3554:f500:0000") && run.out.contains("unplugged"), run.out.constData());
     QCOMPARE(QFileInfo(m_socket).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
              QFile::Permissions());
     HidSim_ControlServer(0, nullptr, 0);
@@ -588,7 +594,7 @@ void TestHidUsbControl::idleClientsDoNotDelayACommand()
     clock.start();
     QCOMPARE(ask(m_socket, "unplug 0\n"), QByteArray("ok\n"));
     QCOMPARE(ask(m_socket, "list\n"), QByteArray("mouse 0 cid=0x0A mid=1 version=0x0100 battery=80 charging=0 awake\n"
-                                               "cable 0 sim:usb:0000 vid=0x3554 pid=0xF500 kind=2 mouse=0 unplugged offline\n"));
+                                               "cable 0 sim:usb:3554:f500:0000 vid=0x3554 pid=0xF500 kind=2 mouse=0 unplugged offline\n"));
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     // The idle ones are let go after their second.
     pollfd p{idle.back(), POLLIN, 0};

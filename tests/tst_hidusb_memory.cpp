@@ -167,7 +167,7 @@ void TestHidUsbMemory::changesOutliveTheProgramUntilDefaults()
     QVERIFY(changed.contains("mouse 0 active=2"));
     QVERIFY(changed.contains(written.toHex()));
     QVERIFY(changed.contains("mid=2 version=0x0107"));
-    QVERIFY(changed.contains("sim:usb:0002 vid=0x3554 pid=0xF501 kind=0 mouse=0"));
+    QVERIFY(changed.contains("receiver 2 vid=0x3554 pid=0xF501 kind=0 mouse=0"));
     QVERIFY(changed.contains("interface 1 light=3 longrange=0"));
     QCOMPARE(dumpOfNextStart(remembering), changed);
     QCOMPARE(dumpOfNextStart(forgetting), factory);

@@ -82,10 +82,14 @@ HIDUSB_API int HidSim_AddInterface(const HidSimInterfaceSetup* setup);
 HIDUSB_API int HidSim_RemoveInterface(int interfaceId);
 /* Unplugs (0) or plugs back (1) an interface, keeping its path; raises a hot-plug call. */
 HIDUSB_API int HidSim_SetPlugged(int interfaceId, int plugged);
-/* The path of an interface ("sim:usb:0003"); copies at most size bytes; 0 on success. */
+/* The path of an interface: vendor and product id and an instance ("sim:usb:3554:f502:0003"),
+ * like a real device path. The instance counts every interface added since the start (or the
+ * last HidSim_Reset), so a device that replaces another never takes its path. Copies at most
+ * size bytes; 0 on success. */
 HIDUSB_API int HidSim_InterfacePath(int interfaceId, char* buffer, int size);
 /* Removes every device, script, log and counter and closes the link; keeps the hot-plug
- * registration and the delay setting, drops hot-plug calls still pending. Ids restart at 0.
+ * registration and the delay setting, drops hot-plug calls still pending. Ids and the
+ * paths' instances restart at 0.
  * The devices' memory is written out first; devices added afterwards remember nothing until
  * HidSim_SetMemory(1).
  * Removing a mouse also removes its cable and unpairs it from receivers. */

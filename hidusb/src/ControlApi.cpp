@@ -144,6 +144,7 @@ void HidSim_Reset(void)
     std::lock_guard<std::mutex> lock(s.mutex);
     s.memoryFolder.clear();
     removeAllDevicesLocked(s);
+    s.nextInstance = 0;
     closeLinkLocked(s);
     s.firmware.clear();
     s.pcDriverStatus = 0;

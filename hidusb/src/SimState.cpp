@@ -389,8 +389,9 @@ int addInterfaceLocked(State& s, const std::string& vid, const std::string& pid,
         return -1;
     SimInterface i;
     i.id = s.nextInterfaceId++;
-    char path[32];
-    std::snprintf(path, sizeof path, "sim:usb:%04d", i.id);
+    // Vendor, product and an instance, as a real device path carries them.
+    char path[48];
+    std::snprintf(path, sizeof path, "sim:usb:%04lx:%04lx:%04d", vidValue, pidValue, s.nextInstance++);
     i.path = path;
     i.vid = vid;
     i.pid = pid;

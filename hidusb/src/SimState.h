@@ -94,6 +94,9 @@ struct State {
     std::map<int, SimInterface> interfaces;
     int nextMouseId = 0;
     int nextInterfaceId = 0;
+    // The instance part of the next interface's path. Unlike the ids it goes on counting when
+    // devices are replaced, so a new device never takes a gone one's path.
+    int nextInstance = 0;
 
     // Data link.
     bool linkOpen = false;

@@ -1,6 +1,6 @@
 #pragma once
 // Everything the simulated devices keep through a restart, as text: the devices as simctl lists
-// them, each receiver's light and long-range modes, each mouse's active profile and its four
+// them (their paths left out), each receiver's light and long-range modes, each mouse's active profile and its four
 // profiles in hexadecimal. The memory tests compare it across processes.
 #include "HIDUsbControl.h"
 
@@ -13,6 +13,9 @@ inline std::string simDevicesDump()
     std::vector<char> reply(64 * 1024);
     HidSim_ControlCommand("list", reply.data(), static_cast<int>(reply.size()));
     std::string text = reply.data();
+    // Without the paths: a device made again (a restart, "defaults") has a new instance in its path.
+    for (size_t at = text.find("sim:usb:"); at != std::string::npos; at = text.find("sim:usb:", at))
+        text.erase(at, text.find(' ', at) + 1 - at);
     text += "\n";
     char line[96];
     for (int i = 0; HidSim_InterfacePath(i, line, sizeof line) == 0; ++i) {
