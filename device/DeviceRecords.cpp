@@ -46,7 +46,7 @@ void refreshKnownDevice(DeviceAllInfo& record, const QString& path)
     record.statusBytes = {status.bytes[7], status.bytes[8], status.bytes[9]};
 
     UpdateCurrentDeviceRecord([&record](DeviceAllInfo& current) {
-        if (current.path != record.path)
+        if (current.path != record.path || IsAnotherDeviceAtPath(record, current))
             return;
         DeviceAllInfo updated = record;
         if (!current.firmwareVersion.isEmpty())
@@ -132,6 +132,11 @@ int FillDeviceRecord(DeviceAllInfo& record, const QString& path)
     return info.cid == catalogueCid ? 2 : 3;
 }
 
+bool IsAnotherDeviceAtPath(const DeviceAllInfo& found, const DeviceAllInfo& current)
+{
+    return found.path == current.path && (found.kind != current.kind || found.modelIndex != current.modelIndex);
+}
+
 void ScanDevices(QString vendorId, QStringList productIds)
 {
     const QByteArray vid = vendorId.toLatin1();
@@ -148,11 +153,16 @@ void ScanDevices(QString vendorId, QStringList productIds)
                 MainPageDeviceList.append(record);
                 continue;
             }
-            if (FillDeviceRecord(record, path) != 1) {
+            const int match = FillDeviceRecord(record, path);
+            const DeviceAllInfo current = CurrentDeviceRecord();
+            // A device that took the current one's path is not listed: the current one is gone.
+            // One that did not identify itself may still be it.
+            if (match != 0 && IsAnotherDeviceAtPath(record, current))
+                continue;
+            if (match != 1) {
                 MainPageDeviceList.append(record);
                 continue;
             }
-            const DeviceAllInfo current = CurrentDeviceRecord();
             if (record.modelIndex == current.modelIndex) {
                 MainPageDeviceList.append(record);
                 if (record.path == current.path)

@@ -48,7 +48,12 @@ int CatalogueModelIndex(uint8_t cid, uint8_t mid, int total);
 // the device never identified itself (ten tries).
 int FillDeviceRecord(DeviceAllInfo& record, const QString& path);
 
+// Whether a device found at the current device's path, filled by FillDeviceRecord, is another
+// device than the current one (another model, an unlisted one, or reached another way): one
+// that took the path of the current one, which is gone then.
+bool IsAnotherDeviceAtPath(const DeviceAllInfo& found, const DeviceAllInfo& current);
+
 // The frame's scan: appends the devices found under vendorId and each product id to
 // MainPageDeviceList, and makes CurrentDevicePath designate the current device's path
-// when it is found again.
+// when it is found again. Another device at that path is left out of the list.
 void ScanDevices(QString vendorId, QStringList productIds);

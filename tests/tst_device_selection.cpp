@@ -372,6 +372,39 @@ private slots:
             worker->wait(5000);
     }
 
+    // Every device replaced while the cable mouse's frame is shown (a scenario loaded through
+    // the control interface, as simctl does), a 4 kHz receiver and its mouse coming first: the
+    // window goes back to the tiles as for an unplug, and nothing reaches the new mouse, not
+    // even a change the frame still makes.
+    void anotherDeviceInTheFramesPlaceSendsBackToTheTiles()
+    {
+        World world;
+        SimScript::addCableMouse(1);
+        world.env.writeProgramFile(QStringLiteral("receiver-4k.txt"),
+                                   "mouse orca cid=0x0A mid=2 version=0x0105 battery=72\n"
+                                   "receiver orca vid=0x3554 pid=0xF503 kind=1 version=0x0201 longrange=1 light=2\n");
+        ModalAnswerer answerer;
+        linktest::HubRecorder hub;
+        DialogMain window;
+        window.show();
+        settle();
+        QVERIFY(loadFirstTile(window, hub));
+
+        char reply[256] = {};
+        const QString command = QStringLiteral("scenario ") + world.env.programDir() + QStringLiteral("/receiver-4k.txt");
+        QCOMPARE(HidSim_ControlCommand(qPrintable(command), reply, sizeof reply), 0);
+        const int newMouse = 0;  // the scenario's ids start again
+        const QByteArray stored = SimScript::storedImage(newMouse);
+
+        QVERIFY(SimScript::deliverUntil([&] { return window.currentPage() == int(DialogMain::ChoicePage); }));
+        QVERIFY(!SetCurrentDpiLevel(uint8_t(stored.at(2)) == 1 ? 2 : 1));
+        QVERIFY(settle());
+        QCOMPARE(HidSim_WriteCount(newMouse), 0);
+        QCOMPARE(SimScript::storedImage(newMouse), stored);
+        if (Worker* worker = Worker::instance())
+            worker->wait(5000);
+    }
+
     // An 8 kHz receiver is a receiver in the frame too: a plug event there keeps the receiver
     // version that the tile click reported, and the device stays a receiver.
     void eightKilohertzReceiverKeepsItsVersionOnPlugEvents()

@@ -19,6 +19,8 @@ private slots:
     void currentMouseStaysWhilePlugged();
     void goneMouseReturnsToTheChoicePage_data();
     void goneMouseReturnsToTheChoicePage();
+    void deviceTakingTheCurrentPath_data();
+    void deviceTakingTheCurrentPath();
     void sameMouseByCableAndReceiverSwitchesToTheCable();
     void receiverListedOnlyAsEightKilohertzStays();
     void receiverFirmwareReport_data();
@@ -50,12 +52,11 @@ void MainPageHotplugTest::cleanup()
 
 void MainPageHotplugTest::makeCurrent(const QByteArray& path)
 {
-    DeviceAllInfo placeholder;
-    placeholder.path = QString::fromUtf8(path);
-    SetCurrentDeviceRecord(placeholder);
     DeviceAllInfo record;
-    record.path = placeholder.path;
-    QCOMPARE(FillDeviceRecord(record, placeholder.path), 1);  // also refreshes the current record
+    record.path = QString::fromUtf8(path);
+    SetCurrentDeviceRecord(record);  // a device is shown: the fill reads the status too
+    QCOMPARE(FillDeviceRecord(record, record.path), 1);
+    SetCurrentDeviceRecord(record);
     SetCurrentDevicePath(path);
     QCOMPARE(CurrentDeviceRecord().modelIndex, 0);
 }
@@ -100,6 +101,42 @@ void MainPageHotplugTest::goneMouseReturnsToTheChoicePage()
     QCOMPARE(m_hub->count(QStringLiteral("ChangeMainDialog(0)")), back ? 1 : 0);
     // With nothing left (and no update running) the current device is forgotten.
     QCOMPARE(CurrentDeviceRecord().path.isEmpty(), !otherMouse && !updateRunning);
+}
+
+void MainPageHotplugTest::deviceTakingTheCurrentPath_data()
+{
+    QTest::addColumn<int>("mid");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("back");
+    QTest::newRow("a model the catalogue does not list") << 7 << 2 << true;
+    QTest::newRow("the same model, reached another way") << 1 << 3 << true;
+    QTest::newRow("the same model as before: a plug back") << 1 << 2 << false;
+}
+
+// A device plugged in under the very path the current mouse had (a real path stays with its
+// port): another device there means the current mouse is gone, and its record keeps what the
+// frame shows.
+void MainPageHotplugTest::deviceTakingTheCurrentPath()
+{
+    QFETCH(int, mid);
+    QFETCH(int, kind);
+    QFETCH(bool, back);
+    const SimScript::Device cable = SimScript::addCableMouse(1);
+    makeCurrent(cable.path);
+    const DeviceAllInfo before = CurrentDeviceRecord();
+    HidSim_Reset();  // the library starts again: the next cable takes the same path
+    const int interface = SimScript::addInterface(SimScript::CablePid, kind, SimScript::addMouse(uint8_t(mid)));
+    QCOMPARE(SimScript::path(interface), cable.path);
+
+    OnMainPageUsbChanged();
+    QVERIFY(settle());
+    QCOMPARE(m_hub->count(QStringLiteral("ChangeMainDialog(0)")), back ? 1 : 0);
+    if (back) {
+        QVERIFY(CurrentDeviceRecord().path.isEmpty());
+    } else {
+        QCOMPARE(CurrentDeviceRecord().path, before.path);
+        QCOMPARE(int(CurrentDeviceRecord().kind), int(before.kind));
+    }
 }
 
 void MainPageHotplugTest::sameMouseByCableAndReceiverSwitchesToTheCable()
