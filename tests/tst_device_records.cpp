@@ -299,6 +299,7 @@ void DeviceRecordsTest::foundCurrentDeviceKeepsItsVersionTexts()
     current.path = QString::fromUtf8(SimScript::path(receiver));
     current.firmwareVersion = "v9.9";
     current.modelIndex = 0;
+    current.kind = 1;
     SetCurrentDeviceRecord(current);
     SetWorkingImageLoaded(true);
 
@@ -326,6 +327,7 @@ void DeviceRecordsTest::frameScanFindsTheCurrentDeviceAgain()
     DeviceAllInfo current;
     current.path = QString::fromUtf8(SimScript::path(cable));
     current.modelIndex = 1;
+    current.kind = 2;
     SetCurrentDeviceRecord(current);
     SetCurrentDevicePath("placeholder");
 
