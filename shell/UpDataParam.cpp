@@ -70,6 +70,21 @@ void UpDataParam::SlotChangeLanguage(int index)
                         });
 }
 
+void UpDataParam::RunForPage(PageBusyWork work, const QString& profilePath, const PageBusyPlacement& place)
+{
+    UpDataParam busy(nullptr);
+    busy.StartTimer();
+    if (work == PageBusyWork::ImportProfile) {
+        busy.ImportMode = 1;
+        busy.FilePath = profilePath;
+    } else {
+        busy.WaitMode = 1;
+    }
+    if (place)
+        place(&busy);
+    busy.exec();
+}
+
 int UpDataParam::LoadProfileFile(QString FileName, FlashDataMap* out)
 {
     const QString group = CatalogueModelGroup(CurrentDeviceRecord().modelIndex);
