@@ -28,6 +28,7 @@ UpDataParam::UpDataParam(QWidget* parent)
     , ui(new Ui::UpDataParam)
 {
     ui->setupUi(this);
+    nameWindowAfter(QStringLiteral("UpDataParam"), QStringLiteral("Title"));
     connect(PostMsg::instance(), SIGNAL(SigChangeLanguage(int)), this, SLOT(SlotChangeLanguage(int)));
 
     m_pictureDir = pictureFolder(QStringLiteral("WarningDialog"));

@@ -70,6 +70,7 @@ Match::Match(QWidget* parent)
     , m_textTimer(new QTimer(this))
 {
     ui->setupUi(this);
+    nameWindowAfter(QStringLiteral("FormSetting"), QStringLiteral("label_8"));  // "Pairing"
     setWindowFlags(dialogWindowFlags());
     setAttribute(Qt::WA_TranslucentBackground);
     ui->label->hide();
