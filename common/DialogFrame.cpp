@@ -10,6 +10,33 @@
 
 #include <algorithm>
 
+namespace {
+
+// The headings that name the windows of the dialogs about a subject that a page shows a
+// heading for, by the dialog's language section. Every other dialog's window is named after
+// the "Title" of its own section.
+struct SharedHeading {
+    const char* section;
+    const char* headingSection;
+    const char* element;
+};
+constexpr SharedHeading SharedHeadings[] = {
+    {"ContainReset", "Buttoninterface", "Reset"},
+    {"RePair", "FormSetting", "label_8"},
+    {"ButtonOnly", "Buttoninterface", "LeftKey_3"},
+    {"MaxThree", "Buttoninterface", "DPI_8"},
+    {"groupKey", "Buttoninterface", "DPI_8"},
+    {"FireKey", "Buttoninterface", "DPI_6"},
+    {"LessThree", "Buttoninterface", "checkBox"},
+    {"MakeMacro", "Macro", "label"},
+    {"SameMacro", "Macro", "label"},
+    {"Limit", "Macro", "label"},
+    {"AddDelayTime", "Macro", "ChooseEvent3"},
+    {"AutoStartFail", "FormSetting", "label_10"},
+};
+
+}  // namespace
+
 Qt::WindowFlags dialogWindowFlags()
 {
 #ifdef Q_OS_WIN
@@ -29,6 +56,7 @@ DialogFrame::DialogFrame(const DialogLayout& setup, QWidget* parent)
     , m_layout(setup)
 {
     ui->setupUi(this);
+    nameWindow(setup.section);
     setFixedSize(setup.size);
     ui->Background->setFixedSize(setup.size);
     ui->Background->setObjectName(setup.frameName);
@@ -78,6 +106,17 @@ DialogFrame::DialogFrame(const DialogLayout& setup, QWidget* parent)
 DialogFrame::~DialogFrame()
 {
     delete ui;
+}
+
+void DialogFrame::nameWindow(const QString& section)
+{
+    for (const SharedHeading& heading : SharedHeadings) {
+        if (section == QLatin1String(heading.section)) {
+            nameWindowAfter(QLatin1String(heading.headingSection), QLatin1String(heading.element));
+            return;
+        }
+    }
+    nameWindowAfter(section, QStringLiteral("Title"));
 }
 
 QString DialogFrame::frameName() const

@@ -55,7 +55,8 @@ struct DialogLayout {
 // layout says otherwise) with a painted background, a text label, a close button and the dialog's
 // tool buttons, skinned from "<program>/Picture/WarningDialog/" (or the layout's picture folder)
 // and the catalogue colours "LabelColor" and "ButtonColor",
-// with texts from the dialog's section of the current language file. It follows the hub's
+// with texts from the dialog's section of the current language file, and a window named after
+// the heading of its subject. It follows the hub's
 // language changes. The buttons reach the subclass's on_<name>_clicked slots by object name.
 class DialogFrame : public OwnedDialog {
     Q_OBJECT
@@ -89,6 +90,9 @@ protected:
     void confirmWithReturn(QToolButton* button);
 
 private:
+    // Names the window after the heading of the dialog's subject (common/OwnedDialog.h).
+    void nameWindow(const QString& section);
+
     Ui::DialogFrame* ui;
     DialogLayout m_layout;
     QToolButton* m_returnButton = nullptr;

@@ -1,5 +1,8 @@
 #include "common/OwnedDialog.h"
 
+#include "common/LanguageFile.h"
+#include "common/PostMsg.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -105,4 +108,30 @@ bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
         });
     }
     return QDialog::eventFilter(watched, event);
+}
+
+namespace {
+// "<heading> - Kavro Mouse Software", or the program's name alone without a heading.
+QString dialogWindowName(const QString& heading)
+{
+    const QString program = QStringLiteral("Kavro Mouse Software");
+    return heading.isEmpty() ? program : heading + QStringLiteral(" - ") + program;
+}
+}  // namespace
+
+void OwnedDialog::nameWindowAfter(const QString& section, const QString& element)
+{
+    if (m_nameSection.isEmpty())
+        connect(PostMsg::instance(), &PostMsg::SigChangeLanguage, this, &OwnedDialog::applyWindowName);
+    m_nameSection = section;
+    m_nameElement = element;
+    applyWindowName(currentLanguageIndex());
+}
+
+void OwnedDialog::applyWindowName(int languageIndex)
+{
+    QString heading;
+    loadLanguageSection(languageIndex, m_nameSection, {m_nameElement},
+                        [&heading](const QString&, const QString& text) { heading = text.simplified(); });
+    setWindowTitle(dialogWindowName(heading));
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QPointer>
+#include <QString>
 
 // Base of the program's own dialogs: a window that belongs to the window it was opened from.
 // That window is the dialog's transient parent, which under X11 lets the window manager keep
@@ -27,6 +28,11 @@ public:
 
     void setVisible(bool visible) override;
 
+    // Names the window, for the window manager, a task switcher or a screen reader, after a
+    // heading of the language files followed by the program's name, in the current language
+    // and again at each change of it. Without that text the window bears the program's name.
+    void nameWindowAfter(const QString& section, const QString& element);
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -36,7 +42,11 @@ private:
     void showOverOwner();
     void stopWaiting();
 
+    void applyWindowName(int languageIndex);
+
     QPointer<const QWidget> m_opener;
     QPointer<QWidget> m_owner;
     bool m_waiting = false;
+    QString m_nameSection;
+    QString m_nameElement;
 };

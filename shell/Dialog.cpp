@@ -91,6 +91,8 @@ Dialog::Dialog(QWidget* parent)
 
     restyleListPopups();
     m_busy = new UpDataParam(nullptr);
+    // A reset or an import on the button page runs a busy dialog of its own.
+    SetPageBusyDialogRunner(&UpDataParam::RunForPage);
     qCDebug(kavroTrace) << "Start";
 
     applySkin();

@@ -13,6 +13,7 @@
 #include "common/UserConfig.h"
 #include "device/DataCallback.h"
 #include "device/DeviceRecords.h"
+#include "device/HotPlugWatch.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "dialogs/DamagedInstall.h"
@@ -40,7 +41,6 @@ namespace {
 
 DialogChange* g_page = nullptr;
 
-constexpr int HotPlugSettleMs = 600;
 // A tile page that was current once; the picture a tile of a page not opened yet is to show.
 constexpr const char* OpenedProperty = "opened";
 constexpr const char* WaitingPictureProperty = "waitingPicture";
@@ -134,7 +134,8 @@ DialogChange::DialogChange(QWidget* parent)
     ChangeDialogLanguage(language);
     reportDamagedInstall();
 
-    StartUsbChanged(OnChoicePageUsbChanged, HotPlugSettleMs);
+    SetChoicePageHotPlugCall(OnChoicePageUsbChanged);
+    WatchHotPlugForChoicePage();
 }
 
 DialogChange::~DialogChange()

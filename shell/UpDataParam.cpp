@@ -28,6 +28,7 @@ UpDataParam::UpDataParam(QWidget* parent)
     , ui(new Ui::UpDataParam)
 {
     ui->setupUi(this);
+    nameWindowAfter(QStringLiteral("UpDataParam"), QStringLiteral("Title"));
     connect(PostMsg::instance(), SIGNAL(SigChangeLanguage(int)), this, SLOT(SlotChangeLanguage(int)));
 
     m_pictureDir = pictureFolder(QStringLiteral("WarningDialog"));
@@ -68,6 +69,21 @@ void UpDataParam::SlotChangeLanguage(int index)
                                 || (element == QLatin1String("label_1") && importing))
                                 ui->label->setText(text);
                         });
+}
+
+void UpDataParam::RunForPage(PageBusyWork work, const QString& profilePath, const PageBusyPlacement& place)
+{
+    UpDataParam busy(nullptr);
+    busy.StartTimer();
+    if (work == PageBusyWork::ImportProfile) {
+        busy.ImportMode = 1;
+        busy.FilePath = profilePath;
+    } else {
+        busy.WaitMode = 1;
+    }
+    if (place)
+        place(&busy);
+    busy.exec();
 }
 
 int UpDataParam::LoadProfileFile(QString FileName, FlashDataMap* out)

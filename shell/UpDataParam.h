@@ -3,6 +3,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/PageBusyDialog.h"
 #include "common/ProgramWaits.h"
 #include "device/FlashDataMap.h"
 
@@ -39,6 +40,9 @@ public:
     // Reads a profile exchange file for the current model: 0 accepted (out filled), 1 not
     // readable, not of this maker or cut short, 2 another sensor or too many DPI levels.
     static int LoadProfileFile(QString FileName, FlashDataMap* out);
+
+    // The pages' busy dialog (common/PageBusyDialog.h): one run of a dialog of its own.
+    static void RunForPage(PageBusyWork work, const QString& profilePath, const PageBusyPlacement& place);
 
 public slots:
     void onTimeupDestroy();

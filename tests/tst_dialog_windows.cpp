@@ -21,6 +21,8 @@
 #include <QWindow>
 #include <QtTest>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 
 using namespace shelltest;
@@ -41,7 +43,50 @@ struct Seen {
     Qt::WindowModality modality = Qt::NonModal;
     int clicksBehind = 0;
     int keysBehind = 0;
+    QString title;
 };
+
+// The heading each dialog kind's window is named after, in English and in Japanese, by the
+// dialog's name up to its state ("Match" for "Match-pairing").
+struct Heading {
+    const char* name;
+    const char* english;
+    const char* japanese;
+};
+const Heading Headings[] = {
+    {"MouseOffLine", "Mouse offline", "マウス オフライン"},
+    {"ExeIsRun", "Notice", "お知らせ"},
+    {"InportFail", "Import failed", "インポート失敗"},
+    {"ExportFail", "Export failed", "エクスポート失敗"},
+    {"AutoStartFail", "Start with the system", "システム起動時に実行"},
+    {"UserFolderFail", "Settings not kept", "設定を保存できません"},
+    {"QuestiondialogB", "Identical devices", "同じデバイス"},
+    {"DamagedInstall", "Damaged installation", "インストールの破損"},
+    {"ContainReset", "Reset", "リセット"},
+    {"RePair", "Pairing", "ペアリング"},
+    {"DeleteConfirm", "Delete macro", "マクロの削除"},
+    {"UpDateWarning", "Firmware update", "ファームウェアの更新"},
+    {"LeftButtonOnly", "Left click", "左クリック"},
+    {"MakeMacro", "Macros", "マクロ"},
+    {"SameMacro", "Macros", "マクロ"},
+    {"GroupMaxThree", "Key combination", "キーの組み合わせ"},
+    {"KeyNumberLimit", "Macros", "マクロ"},
+    {"LessThree", "Button debounce time", "チャタリング防止時間"},
+    {"Match", "Pairing", "ペアリング"},
+    {"LanSetting", "Language", "言語"},
+    {"FireKey", "Fire key", "連射キー"},
+    {"AddDelayTime", "Delay", "遅延"},
+    {"GroupKey", "Key combination", "キーの組み合わせ"},
+    {"addKey", "Macro key", "マクロのキー"},
+    {"QuestionDialog", "Macro name", "マクロの名前"},
+    {"UpDateRepair", "Firmware repair", "ファームウェアの修復"},
+    {"Progress", "Firmware update", "ファームウェアの更新"},
+};
+
+QString windowName(const char* heading)
+{
+    return QString::fromUtf8(heading) + QStringLiteral(" - Kavro Mouse Software");
+}
 
 }  // namespace
 
@@ -80,16 +125,30 @@ void DialogWindowsTest::cleanup()
 void DialogWindowsTest::belongsToItsOpener_data()
 {
     QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("japanese");
     for (const QByteArray& name : previewDialogNames()) {
-        if (!name.startsWith("MacroPage"))  // a page in a plain window, not a dialog
-            QTest::newRow(name.constData()) << name;
+        if (name.startsWith("MacroPage"))  // a page in a plain window, not a dialog
+            continue;
+        const QByteArray kind = name.split('-').first();
+        const auto heading = std::find_if(std::begin(Headings), std::end(Headings),
+                                          [&kind](const Heading& entry) { return kind == entry.name; });
+        QVERIFY2(heading != std::end(Headings), name.constData());
+        QTest::newRow(name.constData()) << name << windowName(heading->english) << windowName(heading->japanese);
     }
 }
 
 // Opened as the program opens them: without a parent, placed over a widget of the window.
+// Each is named after its heading in the current language, and follows a change of language.
 void DialogWindowsTest::belongsToItsOpener()
 {
     QFETCH(QByteArray, name);
+    QFETCH(QString, english);
+    QFETCH(QString, japanese);
+    // The shipped English texts in place of the shell tests' short stand-in.
+    const QString englishFile = QStringLiteral("Language/0-English.xml");
+    QFile::remove(m_env->programDir() + QLatin1Char('/') + englishFile);
+    m_env->stageShippedData({englishFile});
     QWidget window;
     window.resize(900, 600);
     auto* behind = new QPushButton(QStringLiteral("behind"), &window);
@@ -109,6 +168,7 @@ void DialogWindowsTest::belongsToItsOpener()
         seen.flags = dialog->windowFlags();
         seen.transientParent = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
         seen.modality = dialog->windowModality();
+        seen.title = dialog->windowHandle() ? dialog->windowHandle()->title() : QString();
         // A click and a key into the window behind, as the system hands them in.
         QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, behind->geometry().center());
         QTest::keyClick(window.windowHandle(), Qt::Key_Space);
@@ -130,6 +190,10 @@ void DialogWindowsTest::belongsToItsOpener()
     // Only now may the window behind take its click.
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, behind->geometry().center());
     QCOMPARE(clicks, 1);
+
+    QCOMPARE(seen.title, english);
+    PostMsg::instance()->SendChangeLanguage(5);
+    QCOMPARE(dialog->windowTitle(), japanese);
 }
 
 // The offline notice comes from the top-level window while a confirmation runs over it: it

@@ -73,18 +73,18 @@ private slots:
         const auto row = [](const char* section, QStringList elements) {
             QTest::newRow(section) << QString::fromLatin1(section) << elements;
         };
-        row("MouseOffLine", {"label", "Timeout", "NewHong"});
-        row("EXEIsRun", {"label", "NewHong", "label_2", "PleaseStop"});
-        row("InportFail", {"label", "label_1", "NewHong"});
-        row("ExportFail", {"label", "NewHong"});
+        row("MouseOffLine", {"Title", "label", "Timeout", "NewHong"});
+        row("EXEIsRun", {"Title", "label", "NewHong", "label_2", "PleaseStop"});
+        row("InportFail", {"Title", "label", "label_1", "NewHong"});
+        row("ExportFail", {"Title", "label", "NewHong"});
         row("AutoStartFail", {"label", "NewHong"});
-        row("UserFolderFail", {"label", "NewHong"});
-        row("DamagedInstall", {"label", "label_1", "NewHong"});
-        row("QuestionB", {"label"});
+        row("UserFolderFail", {"Title", "label", "NewHong"});
+        row("DamagedInstall", {"Title", "label", "label_1", "NewHong"});
+        row("QuestionB", {"Title", "label"});
         row("ContainReset", {"label", "OK", "Cancel"});
         row("RePair", {"label", "OK", "Cancel"});
-        row("DeleteConfirm", {"label", "NewHong"});
-        row("NewVer", {"NewHong"});
+        row("DeleteConfirm", {"Title", "label", "NewHong"});
+        row("NewVer", {"Title", "NewHong"});
         row("ButtonOnly", {"label"});
         row("MakeMacro", {"label", "NewHong"});
         row("SameMacro", {"label", "NewHong"});
@@ -93,15 +93,15 @@ private slots:
         row("groupKey", {"label", "NewHong", "NewHong_2"});
         row("FireKey", {"label", "label_2", "label_3", "NewHong", "NewHong_2"});
         row("AddDelayTime", {"label", "NewHong", "NewHong_2"});
-        row("AddKey", {"label", "NewHong", "NewHong_2"});
-        row("Question", {"label", "NewHong", "NewHong_2"});
+        row("AddKey", {"Title", "label", "NewHong", "NewHong_2"});
+        row("Question", {"Title", "label", "NewHong", "NewHong_2"});
         row("LessThree", {"label", "NewHong"});
-        row("Progress", {"Confirm", "UpdateNotMove", "UpDateFail", "UpDateSuccess"});
+        row("Progress", {"Title", "Confirm", "UpdateNotMove", "UpDateFail", "UpDateSuccess"});
         row("DialogMain", {"MainForm", "Exit"});
         row("DialogChange", {"label_2", "label_3", "OfflineTips1", "OfflineTips2", "RepairDevice", "MouseIsNewTips"});
-        row("UpDataParam", {"label", "label_1"});
-        row("FormSetting", {"WiredMode", "NoDevice", "SameDevice", "VerNew", "BadFile"});
-        row("AutoRepair", {"ToolText", "NewHong", "UpdateNotMove", "NoDevice", "SameDevice", "UpdateFail",
+        row("UpDataParam", {"Title", "label", "label_1"});
+        row("FormSetting", {"label_2", "label_8", "label_10", "WiredMode", "NoDevice", "SameDevice", "VerNew", "BadFile"});
+        row("AutoRepair", {"Title", "ToolText", "NewHong", "UpdateNotMove", "NoDevice", "SameDevice", "UpdateFail",
                            "UpdateSuccess", "BadFile"});
         row("Buttoninterface", {"Reset", "ImportData", "OutputData", "FireKey", "RightKey", "BackKey", "StartPause",
             "TopMusic", "BackMusic", "LeftKey_3", "RightKey_3", "MidKey", "BackKey_2", "ForWardKey", "DPI_2", "DPI_3",

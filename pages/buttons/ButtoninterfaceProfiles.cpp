@@ -5,6 +5,7 @@
 #include "ui_Buttoninterface.h"
 
 #include "common/DialogFrame.h"
+#include "common/PageBusyDialog.h"
 #include "common/PostMsg.h"
 #include "common/UserConfig.h"
 #include "device/DataCallback.h"
@@ -19,7 +20,6 @@
 #include "dialogs/ExportFail.h"
 #include "widgets/AfterHandler.h"
 #include "widgets/MyConmboBox.h"
-#include "shell/UpDataParam.h"
 
 #include "HIDUsb.h"
 
@@ -107,12 +107,8 @@ void Buttoninterface::on_Reset_clicked()
         ButtonPageReady = 0;
         ForceReload = 1;
 
-        UpDataParam busy(nullptr);
-        busy.StartTimer();
-        busy.WaitMode = 1;
         m_worker->StartRun();
-        placeOverPage(&busy);
-        busy.exec();
+        RunPageBusyDialog(PageBusyWork::WaitForPages, QString(), [this](QWidget* dialog) { placeOverPage(dialog); });
 
         NoBusyDialog = 0;
         m_worker->StartPoll();
@@ -147,12 +143,7 @@ void Buttoninterface::on_ImportData_clicked()
         if (!path.isEmpty()) {
             // Set before the dialog is made: it picks its import text when it loads its texts.
             ImportRunning = 1;
-            UpDataParam busy(nullptr);
-            busy.StartTimer();
-            busy.ImportMode = 1;
-            busy.FilePath = path;
-            placeOverPage(&busy);
-            busy.exec();
+            RunPageBusyDialog(PageBusyWork::ImportProfile, path, [this](QWidget* dialog) { placeOverPage(dialog); });
             ImportRunning = 0;
         }
         NoBusyDialog = 0;

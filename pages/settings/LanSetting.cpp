@@ -24,6 +24,7 @@ LanSetting::LanSetting(QWidget* parent)
     , ui(new Ui::LanSetting)
 {
     ui->setupUi(this);
+    nameWindowAfter(QStringLiteral("FormSetting"), QStringLiteral("label_2"));  // "Language"
     // The form's labels are white: on the desktop's light window colour they could not be read.
     QPalette dark = palette();
     dark.setColor(QPalette::Window, QColor(30, 35, 42));

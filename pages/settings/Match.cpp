@@ -13,8 +13,8 @@
 #include "device/DataLink.h"
 #include "device/DeviceRecords.h"
 #include "device/FoundDevicePaths.h"
+#include "device/HotPlugWatch.h"
 #include "device/SharedFlags.h"
-#include "shell/DialogChange.h"
 
 #include "HIDUsb.h"
 
@@ -29,7 +29,6 @@ std::atomic<uint8_t> RestoreMainPage{0};
 
 namespace {
 
-constexpr int HotPlugSettleMs = 600;
 constexpr uint8_t PairStatusKind = 6;
 constexpr uint8_t ReceiverFailed = 2;
 constexpr uint8_t ReceiverPaired = 3;
@@ -71,6 +70,7 @@ Match::Match(QWidget* parent)
     , m_textTimer(new QTimer(this))
 {
     ui->setupUi(this);
+    nameWindowAfter(QStringLiteral("FormSetting"), QStringLiteral("label_8"));  // "Pairing"
     setWindowFlags(dialogWindowFlags());
     setAttribute(Qt::WA_TranslucentBackground);
     ui->label->hide();
@@ -261,7 +261,7 @@ void Match::WindowClosedSet()
 {
     if (PairingActive.load() == 1)
         return;
-    StartUsbChanged(OnChoicePageUsbChanged, HotPlugSettleMs);
+    WatchHotPlugForChoicePage();
     m_pairTimer->stop();
     m_receiverTimer->stop();
     m_textTimer->stop();

@@ -59,6 +59,7 @@ UpDateRepair::UpDateRepair(QWidget* parent)
     , ui(new Ui::UpDateRepair)
 {
     ui->setupUi(this);
+    nameWindowAfter(QStringLiteral("AutoRepair"), QStringLiteral("Title"));
     PostMsg* hub = PostMsg::instance();
     connect(hub, &PostMsg::SigChangeLanguage, this, &UpDateRepair::SlotChangeLanguage);
     m_pictureFolder = pictureFolder(QStringLiteral("WarningDialog"));

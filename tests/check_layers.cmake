@@ -1,0 +1,31 @@
+# Dependencies point down: app -> shell -> pages, dialogs -> device -> common -> the device
+# library; the widgets sit beside common. Fails naming every include of a folder above the
+# includer's own. Run as: cmake -DROOT=<source folder> -P check_layers.cmake
+set(above_app "")
+set(above_shell "app")
+set(above_pages "app;shell")
+set(above_dialogs "app;shell;pages")
+set(above_device "app;shell;pages;dialogs;widgets")
+set(above_widgets "app;shell;pages;dialogs;device")
+set(above_common "app;shell;pages;dialogs;widgets")
+set(above_hidusb "app;shell;pages;dialogs;device;widgets;common")
+
+set(faults "")
+foreach(folder app shell pages dialogs device widgets common hidusb)
+  if(NOT above_${folder})
+    continue()
+  endif()
+  string(REPLACE ";" "|" banned "${above_${folder}}")
+  file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${banned})/")
+    foreach(line ${lines})
+      file(RELATIVE_PATH name "${ROOT}" "${source}")
+      string(APPEND faults "  ${name}: ${line}\n")
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes that point up a layer:\n${faults}")
+endif()
