@@ -80,7 +80,8 @@ HIDUSB_API int HidSim_AddMouse(const HidSimMouseSetup* setup);
 HIDUSB_API int HidSim_RemoveMouse(int mouseId);
 HIDUSB_API int HidSim_AddInterface(const HidSimInterfaceSetup* setup);
 HIDUSB_API int HidSim_RemoveInterface(int interfaceId);
-/* Unplugs (0) or plugs back (1) an interface, keeping its path; raises a hot-plug call. */
+/* Unplugs (0) or plugs back (1) an interface, keeping its path; raises a hot-plug call. A
+ * receiver unplugged while pairing has failed its pairing: plugged back, it reports 2. */
 HIDUSB_API int HidSim_SetPlugged(int interfaceId, int plugged);
 /* The path of an interface ("sim:usb:0003"); copies at most size bytes; 0 on success. */
 HIDUSB_API int HidSim_InterfacePath(int interfaceId, char* buffer, int size);
@@ -130,7 +131,8 @@ HIDUSB_API int HidSim_Inject(uint8_t kind, uint8_t sub, uint8_t command, const u
  * 3 success). A wrong CID fails. On success the mouse (mouseId) becomes paired to the
  * receiver of the open link, online, and a hot-plug call follows. Outcome 0 is a receiver
  * that never answers: no kind-6 answer to any status read, whatever the count. A large
- * count keeps the receiver answering "pairing". Other outcomes count as 2. */
+ * count keeps the receiver answering "pairing". Other outcomes count as 2. The script holds
+ * for every pairing until the next one, as the firmware script does. */
 HIDUSB_API void HidSim_ScriptPairing(int pairingAnswers, int outcome, int mouseId);
 /* Firmware script: progress steps, delay between reports in ms, outcome 1 success / 0 failure.
  * HIDSIM_FIRMWARE_SILENT sends the progress reports and then no final report at all: it breaks
