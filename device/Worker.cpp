@@ -240,6 +240,10 @@ void SelectCurrentDevice(DeviceAllInfo r)
 
 void ResumeFrameLinkAfterPairing()
 {
+    // A pairing that ended with the window back on the tiles (its receiver gone) leaves the
+    // choice page's watch in place.
+    if (MainPageActive.load() != 1)
+        return;
     StartUsbChanged(OnMainPageUsbChanged, HotPlugSettleMs);
     OpenDataLink(CurrentDevicePath());
     RequestFullRead();

@@ -346,7 +346,7 @@ bool Dialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() == QEvent::Show && watched->isWidgetType() && isVisible()) {
         auto* dialog = qobject_cast<QDialog*>(watched);
         // The busy dialogs close with their load; the firmware progress closes on its own
-        // signal, and pairing outlasts the mouse leaving on purpose.
+        // signal, and pairing closes when its receiver goes but outlasts the mouse leaving.
         const bool followsDevice = qobject_cast<UpDataParam*>(watched) || qobject_cast<Progress*>(watched)
                                    || qobject_cast<Match*>(watched);
         if (dialog && dialog->isWindow() && dialog != window() && !followsDevice && !m_mouseDialogs.contains(dialog)) {

@@ -342,6 +342,9 @@ void TestHidUsbControl::badScenarioFilesChangeNothing_data()
     QTest::newRow("0x without digits") << QByteArray("mouse m cid=10 mid=0x\n");
     QTest::newRow("signed number") << QByteArray("mouse m cid=10 mid=+5\n");
     QTest::newRow("signed hex") << QByteArray("mouse m cid=10 mid=0x-5\n");
+    QTest::newRow("light mode past the last") << QByteArray("receiver - vid=0x3554 pid=0xF503 kind=1 light=4\n");
+    QTest::newRow("light mode 0 on a receiver with a light") << QByteArray("receiver - vid=0x3554 pid=0xF503 kind=1 light=0\n");
+    QTest::newRow("light on a receiver without one") << QByteArray("receiver - vid=0x3554 pid=0xF501 kind=0 light=2\n");
 }
 
 void TestHidUsbControl::badScenarioFilesChangeNothing()
@@ -390,7 +393,7 @@ void TestHidUsbControl::plugToolCommands()
     QCOMPARE(command("battery 0 12 1"), QByteArray("ok"));
     QVERIFY(command("list").contains("battery=12 charging=1"));
 
-    // The next pairing's script: the receiver stays silent.
+    // A pairing script: the receiver stays silent.
     QCOMPARE(command("pairing 3 silent"), QByteArray("ok"));
     DataRecorder recorder;
     UsbServerC_Start(wireless.path.constData(), wireless.path.constData(), DataRecorder::callback());
@@ -398,6 +401,19 @@ void TestHidUsbControl::plugToolCommands()
     QCOMPARE(UsbServer_ReadDonglePairStatus(), 0);
     QCOMPARE(command("pairing 0 ok"), QByteArray("ok"));
     QCOMPARE(UsbServer_ReadDonglePairStatus(), 1);
+    // A script holds until the next one, as the firmware script does: both later pairings fail.
+    QCOMPARE(command("pairing 0 fail"), QByteArray("ok"));
+    QVERIFY(deliver());
+    recorder.clear();
+    for (int run = 0; run < 2; ++run) {
+        QCOMPARE(UsbServer_EnterDonglePairOnlyCid(Cid), 1);
+        QCOMPARE(UsbServer_ReadDonglePairStatus(), 1);
+    }
+    QVERIFY(deliver());
+    QStringList results;
+    for (const Answer& a : recorder.answers())
+        results << QString::fromLatin1(a.data.toHex());
+    QCOMPARE(results, (QStringList{QStringLiteral("02"), QStringLiteral("02")}));
     QVERIFY(command("pairing 2 maybe").startsWith("error: pairing"));
     QVERIFY(command("pairing ok").startsWith("error: pairing"));
 

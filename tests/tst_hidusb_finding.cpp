@@ -174,6 +174,13 @@ void TestHidUsbFinding::receiverLightAndLongRange()
     QCOMPARE(UsbFinderC_Get4KDongleRGBValue(fast.path.constData(), &read), 1);
     QCOMPARE(int(read.bytes[0]), 3);
     QCOMPARE(UsbFinderC_Set4KDongleRGB(slow.path.constData(), &record), 0);  // no light there
+    // Only the light's own modes, 1 to 3, are taken.
+    for (const int mode : {1, 0, 4, 255, 3}) {
+        record.bytes[0] = uint8_t(mode);
+        const bool known = mode >= 1 && mode <= 3;
+        QCOMPARE(UsbFinderC_Set4KDongleRGB(fast.path.constData(), &record), known ? 1 : 0);
+        QCOMPARE(HidSim_LightMode(fast.interface), known ? mode : 1);
+    }
 
     uint8_t mode = 's';
     QCOMPARE(UsbFinderC_GetLongRangeMode(fast.path.constData(), &mode), 1);

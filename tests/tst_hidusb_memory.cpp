@@ -249,6 +249,10 @@ void TestHidUsbMemory::damagedFileGivesFactoryValues_data()
     row("active profile past the last", "mouse", "put", Fields + 5, "\x04");
     row("mouse's zero bytes set", "mouse", "put", Fields + 6, "\x01");
     row("receiver's zero bytes set", "receiver", "put", Fields + 10, "\x01");
+    // The 4 kHz receiver's light has the modes 1 to 3.
+    row("light mode 0 on a receiver with a light", "receiver", "put", Fields + 5, QByteArray(1, '\0'));
+    row("light mode past the last", "receiver", "put", Fields + 5, "\x04");
+    row("light mode 200", "receiver", "put", Fields + 5, "\xc8");
     row("paired flag 0 with a name", "receiver", "put", Fields + 9, QByteArray(1, '\0'));
     row("paired to ..", "receiver", "put", PairedName, nameField(".."));
     row("paired to a name that leaves the folder", "receiver", "put", PairedName, nameField("../mouse-0A-02-4B2002.state"));

@@ -45,7 +45,11 @@ private slots:
         m_env = std::make_unique<TestEnv>();
         prepare(*m_env);
     }
-    void cleanup() { m_env.reset(); }
+    void cleanup()
+    {
+        MainPageActive = 0;
+        m_env.reset();
+    }
 
     // Every item stores its own index, also when it is already the current one, and the two
     // signals follow in order.
@@ -122,6 +126,7 @@ private slots:
     {
         const SimScript::Device d = SimScript::addReceiverMouse(1);
         makeCurrent(d.path);
+        MainPageActive = 1;  // the frame is shown, as a tile click leaves it
         LanSetting dialog;
         dialog.move(300, 200);
         QRect area;

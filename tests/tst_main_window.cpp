@@ -527,6 +527,7 @@ void MainWindowTest::keys()
 void MainWindowTest::spaceOnFramePairsThenReopensLink()
 {
     QVERIFY(showFrameOfReceiverMouse());
+    MainPageActive = 1;  // the frame is shown, as a tile click leaves it
     HidSim_ClearCallLog();
     PairChosenDevice = 0;
 

@@ -32,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
@@ -169,6 +170,22 @@ struct ShownPairing {
     }
 };
 
+// The frame of a mouse behind its receiver, shown once `load` has loaded the mouse (the busy
+// dialog of the load goes by the answerer).
+struct ReceiverMouseFrame {
+    World world;
+    const SimScript::Device d = SimScript::addReceiverMouse(1);
+    ModalAnswerer answerer;
+    linktest::HubRecorder hub;
+    DialogMain window;
+    bool load()
+    {
+        window.show();
+        settle();
+        return loadFirstTile(window, hub);
+    }
+};
+
 }  // namespace
 
 class TestPairingDialog : public QObject {
@@ -265,6 +282,24 @@ private slots:
         QCOMPARE(button->text(), matchText("MatchSuccess"));
     }
 
+    // Over the tiles, which have no frame to go back from: the receiver pulled in the middle
+    // of a pairing closes the dialog by itself, as cancelled, and nothing is paired.
+    void receiverPulledOverTheTiles()
+    {
+        ShownPairing shown(2, 3);
+        Match& m = shown.match;
+        pairButton(&m)->click();
+        poll(&m);
+        HidSim_SetPlugged(shown.receiver.receiver, 0);
+        QVERIFY(waitFor([&] { return !m.isVisible(); }));
+        QCOMPARE(m.result(), int(QDialog::Rejected));
+        QCOMPARE(PairingActive.load(), uint8_t(0));
+        QCOMPARE(PairResult.load(), 3);
+        HidSim_SetPlugged(shown.receiver.receiver, 1);
+        settle();
+        QVERIFY(receiverLine(shown.receiver.receiver).contains(QStringLiteral("mouse=-1 ")));
+    }
+
     // Answers that are no pairing result leave the run as it is.
     void otherAnswersChangeNothing()
     {
@@ -343,7 +378,7 @@ private slots:
         for (QTimer* t : m.findChildren<QTimer*>())
             intervals << t->interval();
         std::sort(intervals.begin(), intervals.end());
-        QCOMPARE(intervals, (QList<int>{100, 500, 1000}));
+        QCOMPARE(intervals, (QList<int>{100, 500, 1000, 1000}));
         m.SetPairButtonImage();
         pairButton(&m)->click();
         const QString p = matchText("Matching");
@@ -379,19 +414,13 @@ private slots:
     }
 
     // Over the frame: a receiver that never answers keeps the dialog open through several
-    // polls; it cannot be closed until the receiver leaves the bus, which fails the run and
-    // gives the frame back its state.
+    // polls; it cannot be closed until the receiver leaves the bus, which ends the run unpaired
+    // and closes the dialog as cancelled.
     void silentReceiverThenUnplugged()
     {
-        World world;
-        const SimScript::Device d = SimScript::addReceiverMouse(1);
+        ReceiverMouseFrame frame;
         HidSim_ScriptPairing(1, 0, -1);
-        ModalAnswerer answerer;  // the busy dialog of the load
-        linktest::HubRecorder hub;
-        DialogMain window;
-        window.show();
-        settle();
-        QVERIFY(loadFirstTile(window, hub));
+        QVERIFY(frame.load());
         QCOMPARE(MainPageActive.load(), 1);
 
         Match m;
@@ -411,15 +440,102 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(m.isVisible());
 
-        HidSim_SetPlugged(d.interface, 0);
+        HidSim_SetPlugged(frame.d.interface, 0);
         m.onPairTimeupDestroy();
         QCOMPARE(PairingActive.load(), uint8_t(0));
         QCOMPARE(PairResult.load(), 3);
-        QCOMPARE(MainPageActive.load(), 1);
-        QCOMPARE(pairButton(&m)->text(), matchText("MatchFail"));
-        QVERIFY(pairButton(&m)->styleSheet().contains(QStringLiteral("PairFail.png")));
-        sendKey(&m, Qt::Key_Escape);
         QVERIFY(!m.isVisible());
+        QCOMPARE(m.result(), int(QDialog::Rejected));
+
+        if (Worker* worker = Worker::instance())
+            worker->wait(5000);
+    }
+
+    // The pairing dialog opened by Space over the frame, a pairing scripted to give the
+    // receiver another mouse. The receiver pulled before or during the pairing: the dialog
+    // closes by itself as cancelled, the window goes back to the tiles, and nothing is paired,
+    // also once the receiver is back and listed on the tiles again. Pulled and plugged back at
+    // once: the receiver lost its pairing with its power, the run fails and the dialog stays to
+    // be closed. The mouse falling asleep and waking again: the dialog stays and pairs.
+    void receiverGoingClosesTheDialog_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<bool>("gone");  // the dialog closes by itself, the window goes to the tiles
+        QTest::addColumn<int>("result");  // PairResult at the end
+        QTest::newRow("pulled before pairing") << QStringLiteral("pulled before") << true << 0;
+        QTest::newRow("pulled while pairing") << QStringLiteral("pulled while") << true << 3;
+        QTest::newRow("pulled and plugged back at once") << QStringLiteral("pulled and back") << false << 3;
+        QTest::newRow("mouse asleep and awake again") << QStringLiteral("mouse leaves") << false << 2;
+    }
+    void receiverGoingClosesTheDialog()
+    {
+        QFETCH(QString, event);
+        QFETCH(bool, gone);
+        QFETCH(int, result);
+        ReceiverMouseFrame frame;
+        const SimScript::Device& d = frame.d;
+        DialogMain& window = frame.window;
+        const int newMouse = SimScript::addMouse(1, false);
+        HidSim_ScriptPairing(2, 3, newMouse);
+        QVERIFY(frame.load());
+
+        bool closedByItself = false;
+        QString resultText;
+        frame.answerer.on(QStringLiteral("Match"), [&](QWidget* w) {
+            const QPointer<Match> m = static_cast<Match*>(w);
+            if (event != QLatin1String("pulled before")) {
+                pairButton(m)->click();
+                poll(m);  // "pairing"
+            }
+            if (event == QLatin1String("mouse leaves")) {
+                HidSim_SetAwake(d.mouse, 0);
+                settle();
+                poll(m);
+                HidSim_SetAwake(d.mouse, 1);
+            } else {
+                HidSim_SetPlugged(d.interface, 0);
+                if (event == QLatin1String("pulled and back"))
+                    HidSim_SetPlugged(d.interface, 1);
+            }
+            // The hot-plug calls and the dialog's own checks have run once the polls are done.
+            closedByItself = waitFor([&] {
+                if (m && PairingActive.load() == 1)
+                    poll(m);
+                return !m || !m->isVisible() || (!gone && PairingActive.load() == 0);
+            });
+            settle();
+            if (m && m->isVisible()) {
+                m->onPairTimeupDestroy();
+                resultText = pairButton(m)->text();
+                closedByItself = !m->isVisible();
+                closeAtLast(m);
+            }
+        });
+        sendKey(&window, Qt::Key_Space, QStringLiteral(" "));
+        QVERIFY(runQueuedWork());
+        QCOMPARE(frame.answerer.handled().filter(QStringLiteral("Match")).size(), 1);
+        QCOMPARE(closedByItself, gone);
+        QCOMPARE(PairingActive.load(), uint8_t(0));
+        const bool paired = result == 2;
+        QCOMPARE(PairResult.load(), result);
+        QCOMPARE(resultText, gone ? QString() : matchText(paired ? "MatchSuccess" : "MatchFail"));
+        QVERIFY(waitFor([&] {
+            return window.currentPage() == (gone ? DialogMain::ChoicePage : DialogMain::FramePage);
+        }));
+        QCOMPARE(MainPageActive.load(), gone ? 0 : 1);
+        if (gone) {
+            // Back, the receiver is listed on the tiles again and still holds its own mouse.
+            HidSim_SetPlugged(d.interface, 1);
+            QVERIFY(waitFor([&] {
+                return std::any_of(ChoiceDeviceList.cbegin(), ChoiceDeviceList.cend(), [&](const DeviceAllInfo& r) {
+                    return r.path == QString::fromLatin1(d.path);
+                });
+            }));
+            QCOMPARE(window.currentPage(), int(DialogMain::ChoicePage));
+        }
+        settle();
+        QCOMPARE(PairResult.load(), result);
+        QVERIFY(receiverLine(d.interface).contains(QStringLiteral("mouse=%1 ").arg(paired ? newMouse : d.mouse)));
 
         if (Worker* worker = Worker::instance())
             worker->wait(5000);
@@ -430,19 +546,15 @@ private slots:
     // and a change reaches the new mouse.
     void spaceOnFramePairsAndReadsTheNewMouse()
     {
-        World world;
-        const SimScript::Device d = SimScript::addReceiverMouse(1);
+        ReceiverMouseFrame frame;
+        const SimScript::Device& d = frame.d;
+        ModalAnswerer& answerer = frame.answerer;
+        DialogMain& window = frame.window;
         const int newMouse = SimScript::addMouse(1, false);
         const QByteArray newImage = SimScript::makeImage(42);
         QCOMPARE(HidSim_SetImage(newMouse, 0, reinterpret_cast<const uint8_t*>(newImage.constData())), 0);
         HidSim_ScriptPairing(2, 3, newMouse);
-
-        ModalAnswerer answerer;
-        linktest::HubRecorder hub;
-        DialogMain window;
-        window.show();
-        settle();
-        QVERIFY(loadFirstTile(window, hub));
+        QVERIFY(frame.load());
 
         QList<int> activeDuring;
         bool disabledAtSuccess = false;

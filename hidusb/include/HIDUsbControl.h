@@ -80,7 +80,8 @@ HIDUSB_API int HidSim_AddMouse(const HidSimMouseSetup* setup);
 HIDUSB_API int HidSim_RemoveMouse(int mouseId);
 HIDUSB_API int HidSim_AddInterface(const HidSimInterfaceSetup* setup);
 HIDUSB_API int HidSim_RemoveInterface(int interfaceId);
-/* Unplugs (0) or plugs back (1) an interface, keeping its path; raises a hot-plug call. */
+/* Unplugs (0) or plugs back (1) an interface, keeping its path; raises a hot-plug call. A
+ * receiver unplugged while pairing has failed its pairing: plugged back, it reports 2. */
 HIDUSB_API int HidSim_SetPlugged(int interfaceId, int plugged);
 /* The path of an interface: vendor and product id and an instance ("sim:usb:3554:f502:0003"),
  * like a real device path. The instance counts every interface added since the start (or the
@@ -134,7 +135,8 @@ HIDUSB_API int HidSim_Inject(uint8_t kind, uint8_t sub, uint8_t command, const u
  * 3 success). A wrong CID fails. On success the mouse (mouseId) becomes paired to the
  * receiver of the open link, online, and a hot-plug call follows. Outcome 0 is a receiver
  * that never answers: no kind-6 answer to any status read, whatever the count. A large
- * count keeps the receiver answering "pairing". Other outcomes count as 2. */
+ * count keeps the receiver answering "pairing". Other outcomes count as 2. The script holds
+ * for every pairing until the next one, as the firmware script does. */
 HIDUSB_API void HidSim_ScriptPairing(int pairingAnswers, int outcome, int mouseId);
 /* Firmware script: progress steps, delay between reports in ms, outcome 1 success / 0 failure.
  * HIDSIM_FIRMWARE_SILENT sends the progress reports and then no final report at all: it breaks

@@ -122,6 +122,9 @@ int HidSim_SetPlugged(int interfaceId, int plugged)
     return withInterface(interfaceId, [plugged](State& s, SimInterface& i) {
         if (i.plugged != (plugged != 0)) {
             i.plugged = plugged != 0;
+            // Without power a receiver leaves its pairing: plugged back, it reports the failure.
+            if (!i.plugged && s.pairing.interfaceId == i.id && s.pairing.lastAnswer == 1)
+                s.pairing.lastAnswer = 2;
             postHotplugLocked(s);
         }
         return 0;

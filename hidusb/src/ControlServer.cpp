@@ -330,7 +330,8 @@ std::string runControlCommand(const std::string& line)
         return result(HidSim_SetBattery(id, level, charging));
     }
     if (command == "pairing") {
-        // The next pairing: this many "pairing" answers, then success, failure or silence.
+        // Every pairing from now on: this many "pairing" answers, then success, failure or
+        // silence.
         int answers = -1;
         std::string outcome;
         const int code = !(in >> answers) || answers < 0 ? -1

@@ -177,7 +177,7 @@ void loadReceiverLocked(State& s, SimInterface& i)
 {
     ReceiverMemory memory;
     if (!readKept(s, i.memoryFile, ReceiverMemoryFileSize,
-                  [&memory](const std::string& bytes) { return decodeReceiverMemory(bytes, &memory); }))
+                  [&memory, &i](const std::string& bytes) { return decodeReceiverMemory(bytes, i.kind, &memory); }))
         return;
     ReceiverKept kept = memory.kept;
     // The mouse it was paired with, when that mouse is here.

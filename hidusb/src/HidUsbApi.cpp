@@ -414,7 +414,8 @@ int UsbFinderC_Set4KDongleRGB(const char* path, DongleRGB* record)
     std::lock_guard<std::mutex> lock(s.mutex);
     logCallLocked(s, "UsbFinderC_Set4KDongleRGB(%s, %d)", safe(path), record ? record->bytes[0] : -1);
     SimInterface* i = lightReceiverLocked(s, path);
-    if (!i || !record)
+    // A mode the receiver does not have is refused like a receiver without a light.
+    if (!i || !record || !isLightModeOf(i->kind, record->bytes[0]))
         return 0;
     i->lightMode = record->bytes[0];
     rememberInterfaceLocked(s, *i);

@@ -90,6 +90,11 @@ bool isFileNameCharacter(char c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '.';
 }
 
+bool isLightModeOf(int receiverKind, int mode)
+{
+    return receiverKind == 1 ? mode >= 1 && mode <= 3 : mode == 0;
+}
+
 uint32_t memoryFileChecksum(const std::string& bytes, size_t length)
 {
     uint32_t hash = 2166136261u;
@@ -150,7 +155,7 @@ std::string decodeMouseMemory(const std::string& bytes, MouseMemory* memory)
     return std::string();
 }
 
-std::string decodeReceiverMemory(const std::string& bytes, ReceiverMemory* memory)
+std::string decodeReceiverMemory(const std::string& bytes, int receiverKind, ReceiverMemory* memory)
 {
     const std::string why = checkFrame(bytes, 'R', ReceiverMemoryFileSize);
     if (!why.empty())
@@ -161,7 +166,8 @@ std::string decodeReceiverMemory(const std::string& bytes, ReceiverMemory* memor
     // The name is only ever compared with the mice's file names, but a name that is no file
     // of the folder was never written.
     const bool nameSound = name.empty() || isMouseFileName(name);
-    if (getU32(bytes, Fields) > 0x7FFFFFFF || getU8(bytes, Fields + 4) > 1 || getU8(bytes, Fields + 6) > 1
+    if (getU32(bytes, Fields) > 0x7FFFFFFF || getU8(bytes, Fields + 4) > 1
+        || !isLightModeOf(receiverKind, getU8(bytes, Fields + 5)) || getU8(bytes, Fields + 6) > 1
         || paired > 1 || !allZero(bytes, Fields + 10, Fields + 12) || !nameSound || (paired == 1) == name.empty()
         || !allZero(bytes, NameField + name.size(), NameField + PairedNameSize))
         return "a value out of range";

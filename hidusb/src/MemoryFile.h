@@ -49,9 +49,14 @@ std::string encodeReceiverMemory(const ReceiverMemory& memory);
 
 // Empty when the bytes are a sound file of that kind, which is then in *memory; else why it is
 // refused ("wrong size", "checksum mismatch" ...) and *memory is left as it was. Every file
-// taken encodes back to the same bytes.
+// taken encodes back to the same bytes. A receiver's file holds a light mode that a receiver of
+// `receiverKind` has.
 std::string decodeMouseMemory(const std::string& bytes, MouseMemory* memory);
-std::string decodeReceiverMemory(const std::string& bytes, ReceiverMemory* memory);
+std::string decodeReceiverMemory(const std::string& bytes, int receiverKind, ReceiverMemory* memory);
+
+// The light modes a receiver has: 1, 2 and 3 on the 4 kHz receiver (kind 1), the one with a
+// light; none but 0 on every other.
+bool isLightModeOf(int receiverKind, int mode);
 
 // A character the library's own file names are made of: letters, digits, '-' and '.'.
 bool isFileNameCharacter(char c);

@@ -202,6 +202,8 @@ bool loadScenarioTextLocked(State& s, const std::string& text, std::string* erro
             const bool receiverKind = isReceiverKind(static_cast<int>(i.kind));
             if (word == "cable" ? !cableKind : !receiverKind)
                 return fail(word == "cable" ? "a cable has kind=2 or kind=3" : "a receiver has kind=0, 1, 4 or 5");
+            if (i.light >= 0 && !isLightModeOf(static_cast<int>(i.kind), static_cast<int>(i.light)))
+                return fail("light=1, 2 or 3 is for a receiver with a light (kind=1)");
             interfaces.push_back(i);
         } else {
             return fail("unknown device \"" + word + "\" (mouse, cable or receiver)");

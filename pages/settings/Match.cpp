@@ -53,9 +53,13 @@ void PairCallback(uint8_t* header, int headerLength, uint8_t* data, uint32_t dat
     const uint8_t status = data[0];
     if (status != ReceiverFailed && status != ReceiverPaired)
         return;
+    // Only the run under way takes a result: an answer still on its way when the run was
+    // cancelled (its receiver gone) reports nothing.
+    uint8_t running = 1;
+    if (!PairingActive.compare_exchange_strong(running, 0))
+        return;
     const bool paired = status == ReceiverPaired;
     PostMsg::instance()->SendTimerStop();
-    PairingActive = 0;
     qCDebug(kavroTrace) << (paired ? "success" : "fail");
     PairResult = paired ? 2 : 3;
     PostMsg::instance()->SendButtonEnable(paired ? 1 : 0);
@@ -68,6 +72,7 @@ Match::Match(QWidget* parent)
     , m_pairTimer(new QTimer(this))
     , m_receiverTimer(new QTimer(this))
     , m_textTimer(new QTimer(this))
+    , m_presenceTimer(new QTimer(this))
 {
     ui->setupUi(this);
     nameWindowAfter(QStringLiteral("FormSetting"), QStringLiteral("label_8"));  // "Pairing"
@@ -80,6 +85,12 @@ Match::Match(QWidget* parent)
     connect(hub, SIGNAL(SigTimerStop()), this, SLOT(SlotStopTimer()));
     connect(hub, SIGNAL(SigButtonEnable(int)), this, SLOT(SlotButtonenable(int)));
     connect(ui->CloseButton, SIGNAL(clicked()), this, SLOT(WindowClosedSet()));
+    // The frame going back to the tiles leaves no frame to hand back after the run, and most
+    // often means the receiver went.
+    connect(hub, &PostMsg::SigMainPageChange, this, [this] {
+        RestoreMainPage = 0;
+        closeIfReceiverGone();
+    });
 
     m_pairTimer->setInterval(PairPollMs);
     m_receiverTimer->setInterval(ReceiverCheckMs);
@@ -87,6 +98,8 @@ Match::Match(QWidget* parent)
     connect(m_pairTimer, SIGNAL(timeout()), this, SLOT(onPairTimeupDestroy()));
     connect(m_receiverTimer, SIGNAL(timeout()), this, SLOT(onUSBTimeupDestroy()));
     connect(m_textTimer, SIGNAL(timeout()), this, SLOT(onTextTimeupDestroy()));
+    m_presenceTimer->setInterval(PresenceCheckMs);
+    connect(m_presenceTimer, &QTimer::timeout, this, &Match::closeIfReceiverGone);
 
     m_pictureDir = pictureFolder(QStringLiteral("Setting"));
     m_buttonColor = skinColor(QStringLiteral("ButtonColor"));
@@ -167,6 +180,8 @@ void Match::SetPairButtonImage()
 
     onUSBTimeupDestroy();
     m_receiverTimer->start(ReceiverCheckMs);
+    if (m_hasReceiver)
+        m_presenceTimer->start(PresenceCheckMs);
 }
 
 void Match::onUSBTimeupDestroy()
@@ -219,24 +234,31 @@ void Match::onTextTimeupDestroy()
 void Match::onPairTimeupDestroy()
 {
     UsbServer_ReadDonglePairStatus();
+    closeIfReceiverGone();
+}
 
+bool Match::receiverPresent() const
+{
     const QByteArray vendorId = m_vendorId.toLatin1();
     const QByteArray productId = m_productId.toLatin1();
     int count = MaxPathsPerId;
     char** found = UsbFinderC_FindHidDevicesByDefaultDeviceId(vendorId.constData(), productId.constData(), &count);
-    const QStringList paths = CopyFoundPaths(found, count, PathEncoding::Utf8);
-    const bool present = paths.contains(m_receiverPath);
+    return CopyFoundPaths(found, count, PathEncoding::Utf8).contains(m_receiverPath);
+}
 
-    if (!present && PairingActive.load() == 1) {
-        // The receiver left the bus: the same failure as its own report, without a signal.
-        m_pairTimer->stop();
-        m_textTimer->stop();
-        PairingActive = 0;
+void Match::closeIfReceiverGone()
+{
+    // The presence check runs from the preparation of a receiver to the close.
+    if (!m_presenceTimer->isActive() || receiverPresent())
+        return;
+    // Like every dialog of a device that went: the run ends unpaired, nothing more is polled,
+    // and the dialog closes as cancelled.
+    m_presenceTimer->stop();
+    if (PairingActive.exchange(0) == 1) {
         PairResult = 3;
         restoreMainPageAfterPairing();
-        setButtonText(m_failText);
-        styleMatchButton("PairFail.png", m_buttonColor);
     }
+    WindowClosedSet();
 }
 
 void Match::SlotStopTimer()
@@ -265,6 +287,7 @@ void Match::WindowClosedSet()
     m_pairTimer->stop();
     m_receiverTimer->stop();
     m_textTimer->stop();
+    m_presenceTimer->stop();
     QDialog::reject();
 }
 

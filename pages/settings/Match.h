@@ -28,7 +28,8 @@ void PairCallback(uint8_t* header, int headerLength, uint8_t* data, uint32_t dat
 // The receiver pairing dialog. Its opener builds it, calls SetPairButtonImage, places it and
 // runs it; the dialog opens the link on the receiver with its own callback, asks the receiver
 // to pair and polls the result every second. A mouse on its cable cannot be paired, and while
-// pairing runs the dialog cannot be closed.
+// pairing runs the dialog cannot be closed. The receiver leaving the bus closes it as
+// cancelled, whatever ran; the mouse leaving or coming back does not.
 class Match : public OwnedDialog {
     Q_OBJECT
 public:
@@ -42,6 +43,7 @@ public:
     static constexpr int PairPollMs = 1000;
     static constexpr int ReceiverCheckMs = 100;
     static constexpr int TextStepMs = 500;
+    static constexpr int PresenceCheckMs = 1000;
 
 public slots:
     void on_MatchButton_clicked();
@@ -60,6 +62,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    bool receiverPresent() const;
+    // Closes the dialog as cancelled once the receiver it pairs has left the bus.
+    void closeIfReceiverGone();
     void styleMatchButton(const char* picture, const QString& textColor);
     void setButtonText(const QString& text);
 
@@ -67,6 +72,7 @@ private:
     QTimer* m_pairTimer;
     QTimer* m_receiverTimer;
     QTimer* m_textTimer;
+    QTimer* m_presenceTimer;
 
     QString m_receiverPath;
     QString m_vendorId;

@@ -3,7 +3,8 @@
 // right, so the range checks behind them are reached. The loader's decoding takes a file that
 // encodes back to the same bytes, or says why not; through the library, a refused file leaves
 // the device its factory values, and a taken one is what the device keeps: its next write
-// gives the same bytes.
+// gives the same bytes. The receiver here is a 4 kHz one: a file with a light mode it does not
+// have (1 to 3) is refused whatever else it holds.
 #include "FuzzEnv.h"
 
 #include "MemoryFile.h"
@@ -22,6 +23,8 @@ namespace {
 
 const QString MouseFile = QStringLiteral("mouse-0A-01-4B1001.state");
 const QString ReceiverFile = QStringLiteral("receiver-3554-F503.state");
+constexpr int ReceiverKind = 1;
+constexpr size_t LightAt = MemoryHeaderSize + 5;
 QString folder;
 std::string factory;
 int mouseId = -1;
@@ -34,7 +37,7 @@ void addDevices()
     FUZZ_CHECK(HidSim_SetMemory(1) == 0);
     HidSimMouseSetup mouse{0x0A, 0x01, {0x4B, 0x10, 0x01}, 0x0103, 80, 0, 1};
     mouseId = HidSim_AddMouse(&mouse);
-    HidSimInterfaceSetup receiver{"0x3554", "0xF503", 1, 0x0201, -1, 1, 0};
+    HidSimInterfaceSetup receiver{"0x3554", "0xF503", ReceiverKind, 0x0201, -1, 1, 0};
     receiverId = HidSim_AddInterface(&receiver);
     FUZZ_CHECK(mouseId >= 0 && receiverId >= 0);
 }
@@ -106,9 +109,12 @@ void asMouseFile(const std::string& bytes)
 void asReceiverFile(const std::string& bytes)
 {
     ReceiverMemory memory;
-    const std::string why = decodeReceiverMemory(bytes, &memory);
+    const std::string why = decodeReceiverMemory(bytes, ReceiverKind, &memory);
     if (why.empty())
         FUZZ_CHECK(encodeReceiverMemory(memory) == bytes);
+    const int light = bytes.size() > LightAt ? static_cast<uint8_t>(bytes[LightAt]) : -1;
+    if (light < 1 || light > 3)
+        FUZZ_CHECK(!why.empty());
     // Paired with a mouse that is not here: the receiver forgets it.
     ReceiverMemory remembered = memory;
     if (remembered.pairedMouseFile != MouseFile.toStdString())
