@@ -322,6 +322,38 @@ private slots:
         }
     }
 
+    // The lower box shows its whole outline: no key list, scroll bar or function list draws over
+    // a pixel of it (the box alone, its children hidden, is the reference).
+    void lowerBoxShowsItsWholeEdge()
+    {
+        Buttoninterface page;
+        page.resize(883, 630);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        auto* box = page.findChild<QGroupBox*>(QStringLiteral("groupBox"));
+        const QImage shot = box->grab().toImage();
+        const QList<QWidget*> children = box->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        QList<QWidget*> shown;
+        for (QWidget* child : children) {
+            if (child->isVisible()) {
+                shown << child;
+                child->hide();
+            }
+        }
+        const QImage bare = box->grab().toImage();
+        for (QWidget* child : shown)
+            child->show();
+        const int w = shot.width();
+        const int h = shot.height();
+        QList<QPoint> outline;
+        for (int x = 0; x < w; ++x)
+            outline << QPoint(x, 0) << QPoint(x, h - 1);
+        for (int y = 1; y < h - 1; ++y)
+            outline << QPoint(0, y) << QPoint(w - 1, y);
+        for (const QPoint& p : outline)
+            QVERIFY2(shot.pixel(p) == bare.pixel(p), qPrintable(QStringLiteral("the edge at %1,%2 is covered").arg(p.x()).arg(p.y())));
+    }
+
     // Every model's mouse picture, with the markers where the page puts them. Marker k's line
     // starts at the marker, is drawn in the picture, keeps clear of every other marker, line
     // and line end, and ends, on the drawn dot, inside the region of button k that the picture

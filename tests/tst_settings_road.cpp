@@ -1,9 +1,11 @@
 // The settings page end to end, as a user reaches it: a tile click loads a wireless mouse, the
 // settings page button shows the page with the versions the mouse and receiver answered, the
 // receiver's modes change in the simulated library, pairing from the page reads the newly
-// paired mouse, the receiver's light mode shows after the load, and no page draws outside the
-// frame's panel.
+// paired mouse, the receiver's light mode shows after the load, no page draws outside the
+// frame's panel, and the compact page's link and company line stand below the long-range text.
+#include "common/Fonts.h"
 #include "common/FramePanel.h"
+#include "common/MacroSetting.h"
 #include "device/DataCallback.h"
 #include "device/DeviceSetters.h"
 #include "device/SharedFlags.h"
@@ -26,10 +28,14 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -41,8 +47,10 @@ struct Road {
     linktest::HubRecorder hub;
     std::unique_ptr<DialogMain> window;
 
-    Road()
+    // The window in the language the user chose on an earlier run (0 English).
+    explicit Road(int language = 0)
     {
+        MacroSetting::instance()->setValue(QStringLiteral("Language"), QStringLiteral("Language"), QString::number(language));
         window = std::make_unique<DialogMain>();
         window->show();
         SimScript::settle();
@@ -126,9 +134,12 @@ class SettingsRoadTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase() { installFontSubstitutions(); }  // the families the program draws with
     void wirelessMouseVersionsLongRangeAndPairing();
     void receiverLightModeShowsAfterTheLoad();
     void noPageDrawsOutsideThePanel();
+    void compactLinkStandsBelowTheLongRangeText_data();
+    void compactLinkStandsBelowTheLongRangeText();
 };
 
 // A mouse behind a 2 kHz receiver, its model with long range: the page shows both versions,
@@ -252,6 +263,56 @@ void SettingsRoadTest::noPageDrawsOutsideThePanel()
         wheelDown(page, page->rect().center());
     QCOMPARE(bar->value(), bar->maximum());
     QCOMPARE(firstPixelOutsidePanel(frame->grab().toImage(), bareFrame()), QString());
+}
+
+void SettingsRoadTest::compactLinkStandsBelowTheLongRangeText_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::newRow("Ukrainian") << 1;
+    QTest::newRow("Polish") << 2;
+    QTest::newRow("Russian") << 4;
+}
+
+// The mouse behind the 2 kHz receiver (long range, no receiver light) has the compact layout. In
+// the languages whose long-range text wraps, the web link starts below the text's last line and
+// the company line ends within the view, both inside the panel.
+void SettingsRoadTest::compactLinkStandsBelowTheLongRangeText()
+{
+    QFETCH(int, language);
+    Road road(language);
+    SimScript::addReceiverMouse(5, 4, true, true);
+    SimScript::settle();
+    QVERIFY(road.chooseTile());
+    FormSetting* page = road.openSettingsPage();
+    QVERIFY(page);
+    auto* text = child<QTextEdit>(page, "textEdit");
+    QVERIFY(text->isVisible());
+    QVERIFY(!lightAreaShown(page));
+
+    QWidget* contents = child(page, "scrollAreaWidgetContents");
+    int lines = 0;
+    QTextBlock last;
+    for (QTextBlock block = text->document()->begin(); block.isValid(); block = block.next()) {
+        lines += block.layout()->lineCount();
+        last = block;
+    }
+    QVERIFY2(lines >= 2, "the long-range text no longer wraps in this language");
+    const QTextLine lastLine = last.layout()->lineAt(last.layout()->lineCount() - 1);
+    const int textBottom = text->viewport()->mapTo(contents, QPoint(0, 0)).y()
+                           + int(std::ceil(last.layout()->position().y() + lastLine.y() + lastLine.height()));
+    QWidget* link = child(page, "pushButton_3");
+    QWidget* company = child(page, "pushButton_4");
+    QVERIFY2(link->y() > textBottom, qPrintable(QStringLiteral("link at %1, text down to %2").arg(link->y()).arg(textBottom)));
+    // The rows the buttons' texts take, centred in the buttons: the link's above the company line's.
+    const auto textRows = [](QWidget* button) {
+        const int height = button->fontMetrics().height();
+        return QRect(button->x(), button->y() + (button->height() - height) / 2, button->width(), height);
+    };
+    QVERIFY(textRows(link).bottom() < textRows(company).top());
+    // Nothing cut: the company line ends within the page, which needs no scrolling.
+    QVERIFY(company->isVisible());
+    QVERIFY(company->geometry().bottom() < contents->height());
+    QCOMPARE(child<QScrollArea>(page, "scrollArea")->verticalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(SettingsRoadTest)
