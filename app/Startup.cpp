@@ -2,6 +2,7 @@
 
 #include "app/CrashHandler.h"
 #include "app/QuitSignals.h"
+#include "app/QuitWithWindow.h"
 #include "app/SingleInstance.h"
 #include "app/UserFolders.h"
 #include "common/AppPaths.h"
@@ -60,6 +61,7 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     auto* quitSignals = new QuitSignals(&app);
     QWidget* top = makeTopWindow();
     quitSignals->closeOnRequest(top);
+    quitOnlyWithWindow(top);
     top->show();
     return app.exec();
 }

@@ -15,11 +15,43 @@ bool awayFromScreen(const QWidget* window)
 {
     return (window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide)) || window->isMinimized();
 }
+
+// While the dialog maps, a modal window that is never on the screen stands first among the
+// modal windows. Qt's X11 plugin asks the window manager to activate the first modal window
+// when it maps it, and openbox obeys such a request as if the user had made it (raising the
+// dialog and its window over the program in use). Once the dialog is Qt's modal window
+// (its window blocked), the stand-in shows; the dialog then maps with nothing asked, and the
+// window manager, which keeps the keyboard with the program in use, only marks it as
+// wanting attention.
+class StandInFirst : public QObject {
+public:
+    StandInFirst(QWindow* dialog, QWidget* standIn)
+        : m_dialog(dialog)
+        , m_standIn(standIn)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!m_standIn->isVisible() && event->type() == QEvent::WindowBlocked
+            && QGuiApplication::modalWindow() == m_dialog)
+            m_standIn->show();
+        return false;
+    }
+
+private:
+    QWindow* m_dialog;
+    QWidget* m_standIn;
+};
 }  // namespace
 
 OwnedDialog::OwnedDialog(QWidget* parent)
     : QDialog(parent)
 {
+    // The program ends by its own ways out only: Qt would end it when a dialog closes while
+    // the window is in the tray, the dialog being the last window it counts.
+    setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 OwnedDialog::~OwnedDialog() = default;
@@ -66,18 +98,44 @@ void OwnedDialog::setVisible(bool visible)
     m_owner = currentOwner();
     if (m_owner && awayFromScreen(m_owner)) {
         m_waiting = true;
+        // Where it stands over the window; the window may come back elsewhere.
+        m_offsetInOwner = testAttribute(Qt::WA_Moved) ? pos() - m_owner->mapToGlobal(QPoint(0, 0)) : QPoint();
         m_owner->installEventFilter(this);
         return;
     }
-    showOverOwner();
+    // Nothing of the program has the keyboard: the user is in another program, and this
+    // dialog comes unasked (a load after a wake, a notice).
+    const bool unasked = m_owner && QGuiApplication::applicationState() != Qt::ApplicationActive;
+    showOverOwner(unasked);
 }
 
-void OwnedDialog::showOverOwner()
+void OwnedDialog::showOverOwner(bool unasked)
 {
     create();
-    if (QWindow* window = windowHandle())
+    QWindow* window = windowHandle();
+    if (window)
         window->setTransientParent(m_owner ? m_owner->windowHandle() : nullptr);
-    QDialog::setVisible(true);
+    if (!unasked || !window || windowModality() == Qt::NonModal) {
+        // A dialog that is not modal maps without a request: the window manager decides,
+        // and gives no keyboard to a dialog whose window is not in use.
+        QDialog::setVisible(true);
+    } else {
+        if (!m_standIn) {
+            m_standIn = std::make_unique<QWidget>(nullptr, Qt::Window);
+            m_standIn->setAttribute(Qt::WA_DontShowOnScreen);
+            m_standIn->setAttribute(Qt::WA_QuitOnClose, false);
+            m_standIn->setWindowModality(Qt::ApplicationModal);
+            // Made now: Qt walks its windows while the stand-in shows.
+            m_standIn->winId();
+        }
+        StandInFirst standInFirst(window, m_standIn.get());
+        qApp->installEventFilter(&standInFirst);
+        QDialog::setVisible(true);
+        qApp->removeEventFilter(&standInFirst);
+        m_standIn->hide();
+    }
+    if (unasked)
+        QApplication::alert(m_owner);
 }
 
 void OwnedDialog::stopWaiting()
@@ -104,7 +162,10 @@ bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
             if (!m_waiting || (m_owner && awayFromScreen(m_owner)))
                 return;
             stopWaiting();
-            showOverOwner();
+            if (m_owner && testAttribute(Qt::WA_Moved))
+                move(m_owner->mapToGlobal(QPoint(0, 0)) + m_offsetInOwner);
+            // The window came back by the user's hand: the dialog takes the keyboard.
+            showOverOwner(false);
         });
     }
     return QDialog::eventFilter(watched, event);

@@ -1,7 +1,10 @@
 #pragma once
 #include <QDialog>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
 
 // Base of the program's own dialogs: a window that belongs to the window it was opened from.
 // That window is the dialog's transient parent, which under X11 lets the window manager keep
@@ -12,7 +15,14 @@
 // dialog opened over another belongs to it), else the window of the opener that
 // placeCentred() or setOpener() named, else the active window. While that window is hidden (in
 // the tray) or minimised, the dialog waits and shows once the window is back, not alone on
-// the desktop; exec() keeps running meanwhile and a close ends it as usual.
+// the desktop, at its place over the window where the window is then; exec() keeps running
+// meanwhile and a close ends it as usual.
+//
+// A dialog that shows while the user is in another program (none of this program's windows
+// has the keyboard) takes no keyboard and raises nothing: it maps over its window, which asks
+// for attention instead (QApplication::alert), and the keyboard stays where the user has it,
+// also once the dialog closes. A click into the program gives it the keyboard as usual.
+// No dialog's close ends the program.
 class OwnedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -39,7 +49,7 @@ protected:
 
 private:
     QWidget* currentOwner() const;
-    void showOverOwner();
+    void showOverOwner(bool unasked);
     void stopWaiting();
 
     void applyWindowName(int languageIndex);
@@ -49,4 +59,7 @@ private:
     bool m_waiting = false;
     QString m_nameSection;
     QString m_nameElement;
+    QPoint m_offsetInOwner;
+    // The modal window that never shows, made at the first unasked show of a modal dialog.
+    std::unique_ptr<QWidget> m_standIn;
 };

@@ -223,7 +223,7 @@ void DialogWindowsTest::noticeOverADialogBelongsToTheDialog()
 }
 
 // Hidden in the tray, the window shows no notice alone on the desktop: the notice waits and
-// comes with the window, over it.
+// comes with the window, over it, at its place there also when the window comes back elsewhere.
 void DialogWindowsTest::noticeWhileInTheTrayShowsWithTheWindow()
 {
     TrayWindow window;
@@ -237,8 +237,11 @@ void DialogWindowsTest::noticeWhileInTheTrayShowsWithTheWindow()
     bool shownOver = false;
     QWindow* parent = nullptr;
     bool windowShown = false;
-    // Looks for the notice from inside its wait; brings the window back once it was seen
-    // waiting, then closes the notice.
+    QPoint placedInWindow;
+    QPoint shownInWindow;
+    const auto inWindow = [&window](QWidget* notice) { return notice->pos() - window.mapToGlobal(QPoint(0, 0)); };
+    // Looks for the notice from inside its wait; brings the window back elsewhere once it was
+    // seen waiting, then closes the notice.
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
         MouseOffLine* notice = nullptr;
@@ -249,11 +252,14 @@ void DialogWindowsTest::noticeWhileInTheTrayShowsWithTheWindow()
         if (!windowShown) {
             shownAlone = notice->isVisible();
             windowShown = true;
+            placedInWindow = inWindow(notice);
+            window.move(window.pos() + QPoint(150, 90));
             emit window.trayIcon()->activated(QSystemTrayIcon::Trigger);
             return;
         }
         if (notice->isVisible() && !shownOver) {
             shownOver = true;
+            shownInWindow = inWindow(notice);
             parent = notice->windowHandle()->transientParent();
             notice->close();
         }
@@ -264,6 +270,7 @@ void DialogWindowsTest::noticeWhileInTheTrayShowsWithTheWindow()
     QVERIFY2(!shownAlone, "the notice showed while the window was in the tray");
     QVERIFY(window.isVisible());
     QCOMPARE(parent, window.windowHandle());
+    QCOMPARE(shownInWindow, placedInWindow);
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 

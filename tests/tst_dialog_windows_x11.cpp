@@ -1,7 +1,9 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, started
 // by this test; every case is skipped with the reason where they cannot start): a dialog goes
 // with its window when the window is minimised and restored, takes the keyboard on a click
-// after another program had it, and closes under the pointer without an X error.
+// after another program had it, and closes under the pointer without an X error; a load the
+// user did not ask for neither ends the program in the tray nor takes the keyboard from
+// another program.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
@@ -10,13 +12,24 @@
 #include "dialogs/LeftButtonOnly.h"
 #include "dialogs/Progress.h"
 #include "pages/macro/QuestionDialog.h"
+#include "device/Worker.h"
+#include "shell/Dialog.h"
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
+#include "support/HidSimScript.h"
+#include "support/HubRecorder.h"
 #include "support/ModalAnswerer.h"
+#include "support/ProgramWorld.h"
+#include "support/WindowClick.h"
+
+#include "HIDUsbControl.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QWindow>
@@ -191,6 +204,90 @@ int runOtherProgram(int argc, char* argv[])
     return app.exec();
 }
 
+// What xprop prints for the root window's `property`: the window ids it names, in order.
+QList<WId> rootWindows(const char* property)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+    std::string name(property);
+    char xprop[] = "xprop";
+    char root[] = "-root";
+    char* argv[] = {xprop, root, name.data(), nullptr};
+    pid_t pid = 0;
+    const int failed = posix_spawnp(&pid, "xprop", &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipeFds[1]);
+    QByteArray text;
+    char buffer[512];
+    ssize_t got = 0;
+    while (!failed && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        text.append(buffer, int(got));
+    close(pipeFds[0]);
+    if (!failed)
+        waitpid(pid, nullptr, 0);
+    QList<WId> ids;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(text));
+    while (it.hasNext())
+        ids << WId(it.next().captured().toULongLong(nullptr, 16));
+    return ids;
+}
+
+// Where the keyboard is and how the windows stand, as the window manager tells them: the
+// other program has the keyboard and stands above every window of this one (`ours`).
+bool otherProgramOnTop(const QList<WId>& ours)
+{
+    const QList<WId> active = rootWindows("_NET_ACTIVE_WINDOW");
+    if (active.size() != 1 || ours.contains(active.first()))
+        return false;
+    const QList<WId> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");  // bottom first
+    const int other = stacking.indexOf(active.first());
+    for (WId window : ours) {
+        if (stacking.indexOf(window) > other)
+            return false;
+    }
+    return other >= 0;
+}
+
+// The main window as the program has it: the tray is the minimise button's way (the X server
+// here has none; the icon's activation is what a click on it sends).
+class TrayWindow : public DialogMain {
+protected:
+    bool hasSystemTray() const override { return true; }
+};
+
+// Runs `steps` in the application's own event loop, where Qt's end of the program at the last
+// window closed takes effect (nothing else sees it). True when nothing asked the loop to end
+// before the steps were done. The loop's end here is not the program's: what the program
+// does at its end (its aboutToQuit) stays undone, and the later cases run as before.
+bool runsThrough(const std::function<void()>& steps)
+{
+    const auto keepTheEndForLater = [] { QObject::disconnect(qApp, SIGNAL(aboutToQuit()), nullptr, nullptr); };
+    struct QuitWatch : QObject {
+        bool asked = false;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == qApp && event->type() == QEvent::Quit)
+                asked = true;
+            return false;
+        }
+    } watch;
+    qApp->installEventFilter(&watch);
+    QTimer::singleShot(0, qApp, [&] {
+        steps();
+        keepTheEndForLater();
+        QCoreApplication::exit(0);
+    });
+    keepTheEndForLater();
+    QCoreApplication::exec();
+    qApp->removeEventFilter(&watch);
+    return !watch.asked;
+}
+
 // Opens the left-button notice over `window` 30 times, one after the other; `whenOpened` gets
 // each (and its number) before it runs and is to see that it closes.
 void openNotices(QWidget* window, const std::function<void(QDialog&, int)>& whenOpened)
@@ -225,6 +322,9 @@ private slots:
     void busyDialogKeepsTheKeyboardAcrossAProgramSwitch();
     void windowBehindAModalDialogTakesNothing();
     void closesAtOnceQuietly();
+    void endsNotWithAWindowInTheTray_data();
+    void endsNotWithAWindowInTheTray();
+    void unaskedLoadLeavesTheOtherProgramOnTop();
     void closesUnderThePointerQuietly();
 
 private:
@@ -408,6 +508,121 @@ void DialogWindowsX11Test::closesAtOnceQuietly()
     // What the storm printed is checked with the messages of the whole run, below. (Where
     // Qt's X11 plugin takes a dialog that came and went within a few milliseconds, it can
     // lose track of the keyboard until the next click on the window: not checked here.)
+}
+
+// The frame's mouse, seen from the tray: it wakes (a load with its busy dialog, which waits for
+// the window) or its cable is pulled (the frame closes, and with it the firmware progress it
+// holds, never shown). The program runs on, and shows what the mouse has once the tray icon
+// brings the window back.
+void DialogWindowsX11Test::endsNotWithAWindowInTheTray_data()
+{
+    QTest::addColumn<bool>("unplug");
+    QTest::newRow("the sleeping mouse wakes") << false;
+    QTest::newRow("the mouse is unplugged") << true;
+}
+
+void DialogWindowsX11Test::endsNotWithAWindowInTheTray()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QFETCH(bool, unplug);
+    m_env.reset();
+    ProgramWorld world;
+    NoBusyDialog = 0;
+    const SimScript::Device mouse = unplug ? SimScript::addCableMouse(1) : SimScript::addReceiverMouse(1, 1, false);
+    linktest::HubRecorder hub;
+    TrayWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    SimScript::settle();
+    if (unplug) {
+        NoBusyDialog = 1;  // the first load is not what is looked at
+        QVERIFY(loadFirstTile(window, hub));
+        NoBusyDialog = 0;
+    } else
+        window.findChild<QToolButton*>(QStringLiteral("btn0"))->click();
+    Dialog* frame = nullptr;
+    QVERIFY(SimScript::deliverUntil([&] { return (frame = window.findChild<Dialog*>()) && frame->isVisible(); }));
+    clickInWindow(frame->findChild<QWidget*>(QStringLiteral("MinButton")));  // to the tray
+    QVERIFY(!window.isVisible());
+
+    auto* pages = window.findChild<QStackedWidget*>(QStringLiteral("stackedWidgetMain"));
+    bool done = false;
+    const bool ranThrough = runsThrough([&] {
+        const int mark = hub.mark();
+        if (unplug) {
+            HidSim_SetPlugged(mouse.interface, 0);
+            done = SimScript::deliverUntil([&] { return pages->currentIndex() == 0; }, LoadWaitMs);
+        } else {
+            HidSim_SetAwake(mouse.mouse, 1);
+            done = waitForLoad(hub, mark);
+        }
+        emit window.trayIcon()->activated(QSystemTrayIcon::Trigger);
+    });
+    QVERIFY2(ranThrough, "the program ended by itself");
+    QVERIFY(done);
+    QTRY_VERIFY(window.isVisible());
+    if (unplug)
+        QCOMPARE(pages->currentIndex(), 0);
+    else
+        QTRY_COMPARE(frame->findChild<QLabel*>(QStringLiteral("label_2"))->text(), QStringLiteral("80%"));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// The frame of a sleeping mouse, another program in use over it; the mouse wakes. Its load
+// runs with the busy dialog over the frame, while the other program keeps the keyboard and
+// its place above every window of this one, also once the load is over.
+void DialogWindowsX11Test::unaskedLoadLeavesTheOtherProgramOnTop()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    m_env.reset();
+    ProgramWorld world;
+    NoBusyDialog = 0;
+    const SimScript::Device mouse = SimScript::addReceiverMouse(1, 1, false);
+    linktest::HubRecorder hub;
+    DialogMain window;
+    window.move(100, 50);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    SimScript::settle();
+    window.findChild<QToolButton*>(QStringLiteral("btn0"))->click();
+    Dialog* frame = nullptr;
+    QVERIFY(SimScript::deliverUntil([&] { return (frame = window.findChild<Dialog*>()) && frame->isVisible(); }));
+    UpDataParam* busy = frame->busyDialog();
+
+    OtherProgram other;
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), 10000);
+    QVERIFY(otherProgramOnTop({window.winId()}));
+    int keyboardTaken = 0;
+    const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                                                  [&keyboardTaken](QWindow* window) { keyboardTaken += window != nullptr; });
+    // Looked at from inside the busy dialog's run, once it is on the screen.
+    WId busyWindow = 0;
+    bool busyBelow = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (!busyWindow && busy->isVisible() && busy->windowHandle()->isExposed()) {
+            busyWindow = busy->winId();
+            busyBelow = otherProgramOnTop({window.winId(), busyWindow});
+        }
+    });
+    look.start(20);
+    const int mark = hub.mark();
+    HidSim_SetAwake(mouse.mouse, 1);
+    QVERIFY(waitForLoad(hub, mark));
+    look.stop();
+    QVERIFY2(busyWindow, "the busy dialog never showed");
+    QVERIFY2(busyBelow, "the busy dialog came over the other program");
+    // Gone from the window manager's list: whatever it does at the close is done.
+    QTRY_VERIFY_WITH_TIMEOUT(!rootWindows("_NET_CLIENT_LIST").contains(busyWindow), 5000);
+    QVERIFY2(otherProgramOnTop({window.winId()}), "the window came over the other program");
+    disconnect(watch);
+    QCOMPARE(keyboardTaken, 0);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
 }
 
 // A notice closed 30 times by a click on its close button, the pointer left where the notice
