@@ -18,6 +18,10 @@
 namespace {
 
 std::atomic<unsigned> closes{0};
+// Every open holds openLock, and so does the end of the links: an open on another thread
+// (a Worker run) either comes first, and the end closes its link, or finds the links ended.
+std::mutex openLock;
+std::atomic<bool> linksEnded{false};
 std::mutex askLock;
 FullReadAsk lastAsk;
 std::atomic<unsigned> imagesSent{0};
@@ -37,6 +41,9 @@ std::unique_ptr<BlockingDelivery::WaitScope> scopeOnGuiThread()
 
 int OpenDataLink(const QByteArray& path)
 {
+    const std::lock_guard<std::mutex> lock(openLock);
+    if (linksEnded.load())
+        return 0;
     WorkingImageLinkOpened(path);
     const auto scope = scopeOnGuiThread();
     return UsbServerC_Start(path.constData(), path.constData(), OnUsbData);
@@ -52,8 +59,31 @@ void CloseDataLink()
     UsbServer_Exit();
 }
 
+void EndDataLinks()
+{
+    {
+        const std::lock_guard<std::mutex> lock(openLock);
+        linksEnded = true;
+    }
+    // Outside the lock: the library's close waits for an answer being delivered.
+    CloseDataLink();
+}
+
+bool DataLinksEnded()
+{
+    return linksEnded.load();
+}
+
+void ResumeDataLinks()
+{
+    linksEnded = false;
+}
+
 int OpenPairingLink(const QByteArray& path, UsbDataCallback callback)
 {
+    const std::lock_guard<std::mutex> lock(openLock);
+    if (linksEnded.load())
+        return 0;
     // The pairing link replaces the data link: as a close, the image is no longer loaded and
     // no full read is asked of it until the data link opens again.
     WorkingImageLinkClosed();
@@ -74,6 +104,8 @@ unsigned DataLinkCloseCount()
 
 void RequestFullRead()
 {
+    if (linksEnded.load())
+        return;
     {
         std::lock_guard<std::mutex> lock(askLock);
         const unsigned generation = DataLinkGeneration();

@@ -12,10 +12,17 @@
 
 // Opens the link on path with OnUsbData. The working image's loaded marker stays only when
 // the image was loaded from this same path (see device/WorkingImage.h). Returns the library's
-// answer.
+// answer; 0 without a call once the links have ended.
 int OpenDataLink(const QByteArray& path);
 // Clears the working image's loaded marker, then closes the link.
 void CloseDataLink();
+// The program quits: closes the link for good. From then on no link opens and no read is
+// asked (the code after a dialog that the quit ended, a Worker run), so no answer arrives
+// while the program's objects are destroyed.
+void EndDataLinks();
+bool DataLinksEnded();
+// Undoes EndDataLinks (tests that go on after a simulated quit).
+void ResumeDataLinks();
 // Opens the link on a receiver with the pairing dialog's own callback in place of the data
 // link. Counted as a close of the data link: after pairing the receiver may hold another
 // mouse, so the working image is no longer taken for its configuration.
@@ -29,7 +36,8 @@ unsigned DataLinkCloseCount();
 
 // Asks the mouse on the open link for its whole configuration. The answer is installed only
 // while the link generation of this ask lasts; it then belongs to the device current now.
-// Nothing is asked when no link is open or the device changed since it was opened.
+// Nothing is asked when no link is open, the device changed since it was opened, or the links
+// have ended.
 void RequestFullRead();
 // What the last full read was asked for: the link generation and the cache file name of the
 // device then current.

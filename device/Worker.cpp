@@ -63,6 +63,9 @@ Worker* Worker::instance()
 
 void Worker::StartRun()
 {
+    // The program quits: no load starts any more.
+    if (DataLinksEnded())
+        return;
     RequestRun();
     {
         std::lock_guard<std::mutex> lock(m_startLock);
@@ -163,7 +166,7 @@ void Worker::runOnce()
         // The deliveries above may have waited long: a run cancelled, a quit begun or a
         // return to the choice page meanwhile must not open the link again. (RunRequested
         // itself is no sign: a full load of the previous link clears it too.)
-        if (m_cancels.load() != cancelsBefore || BlockingDelivery::isShuttingDown())
+        if (m_cancels.load() != cancelsBefore || BlockingDelivery::isShuttingDown() || DataLinksEnded())
             return;
         if (MainPageActive.load() == 1) {
             lastPath = current.path;
@@ -240,9 +243,9 @@ void SelectCurrentDevice(DeviceAllInfo r)
 
 void ResumeFrameLinkAfterPairing()
 {
-    // A pairing that ended with the window back on the tiles (its receiver gone) leaves the
-    // choice page's watch in place.
-    if (MainPageActive.load() != 1)
+    // A quit ended the pairing dialog: the frame is not coming back. A pairing that ended with
+    // the window back on the tiles (its receiver gone) leaves the choice page's watch in place.
+    if (DataLinksEnded() || MainPageActive.load() != 1)
         return;
     StartUsbChanged(OnMainPageUsbChanged, HotPlugSettleMs);
     OpenDataLink(CurrentDevicePath());

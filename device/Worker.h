@@ -73,7 +73,7 @@ void OnMainPageUsbChanged();
 
 // After the pairing dialog returns over the frame: the frame's hot-plug callback again, the
 // data link reopened on the current device and a full read asked for (the receiver may hold
-// another mouse now).
+// another mouse now). Nothing once the program quits (a quit ends the dialog too).
 void ResumeFrameLinkAfterPairing();
 
 // The product ids the frame's scan looks for: every non-empty entry of "USB_PID",

@@ -250,7 +250,8 @@ void DialogMain::endDeviceWork()
         m_frame->endLoads();
     StopUsbChanged();
     WaitProcessingEvents(ProgramWaits::scaled(QuitWaitMs));
-    CloseDataLink();
+    // For good: what runs after a dialog that the quit ends opens nothing again.
+    EndDataLinks();
 }
 
 // A close that no close button began (a quit signal, the window manager) ends the program as

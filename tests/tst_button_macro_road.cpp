@@ -5,6 +5,7 @@
 #include "common/AppPaths.h"
 #include "common/PostMsg.h"
 #include "common/ProgramWaits.h"
+#include "device/DataLink.h"
 #include "device/DeviceCache.h"
 #include "device/DeviceRecords.h"
 #include "device/MacroFiles.h"
@@ -207,6 +208,8 @@ void startAgain()
 {
     UnsentMacros::unload();
     ResetCurrentDevice();
+    // The quit ended the links of the run before.
+    ResumeDataLinks();
     ChoiceDeviceList.clear();
     for (std::atomic<uint8_t>* flag : {&SensorPageReady, &LightPageReady, &ButtonPageReady, &SensorPageBusy,
                                        &LightPageBusy, &ButtonPageBusy, &RunRequested, &MouseOnline, &LoadedOnline,

@@ -1,5 +1,5 @@
 // The simulated device library's threads: hot-plug calls on the GUI thread, data answers
-// on one library thread in order, and no function waiting for a callback.
+// on one library thread in order, and no function but the link's close waiting for a callback.
 #include "support/HidSimScript.h"
 #include "support/TestEnv.h"
 
@@ -69,7 +69,8 @@ private slots:
     void settleTimeDelaysTheCall();
     void answersArriveInOrderOnOneLibraryThread();
     void readsInsideCallbackArriveAfterIt();
-    void exitReturnsWhileCallbackIsBlocked();
+    void exitWaitsForTheRunningCallback();
+    void exitDoesNotHangOnABlockedCallback();
     void startReplacesTheOpenLink();
     void guiThreadMayCallLibraryWhileCallbackWaitsForIt();
     void everyFunctionIsSafeAfterClose();
@@ -191,7 +192,49 @@ void TestHidUsbThreads::readsInsideCallbackArriveAfterIt()
     QCOMPARE(answers[2].kind, 4);
 }
 
-void TestHidUsbThreads::exitReturnsWhileCallbackIsBlocked()
+// Once the close has returned, the caller's callback has returned and receives nothing more:
+// the program may then tear down what the callback uses. A callback that closes the link
+// itself is not waited for.
+void TestHidUsbThreads::exitWaitsForTheRunningCallback()
+{
+    const Device d = addCableMouse(1);
+    DataRecorder recorder;
+    QSemaphore entered;
+    std::atomic<bool> returned{false};
+    std::atomic<int> closedInside{0};
+    recorder.setHook([&](const Answer& a) {
+        if (a.kind == 14) {
+            UsbServer_Exit();
+            ++closedInside;
+            return;
+        }
+        entered.release();
+        // Long enough for the close below to come while the callback runs.
+        QThread::msleep(100);
+        returned = true;
+    });
+    UsbServerC_Start(d.path.constData(), d.path.constData(), DataRecorder::callback());
+    UsbServer_ReadReportRate();
+    UsbServer_ReadBatteryLevel();
+    UsbServer_ReadCurrentDPI();
+    QVERIFY(entered.tryAcquire(1, 5000));
+    UsbServer_Exit();
+    QVERIFY(returned);
+    QVERIFY(deliver());
+    QCOMPARE(recorder.count(), 1);  // the answers queued behind it were dropped
+
+    UsbServerC_Start(d.path.constData(), d.path.constData(), DataRecorder::callback());
+    UsbServer_ReadConfig();
+    UsbServer_ReadBatteryLevel();
+    QVERIFY(deliver());
+    QCOMPARE(closedInside.load(), 1);
+    QCOMPARE(recorder.count(), 2);  // the callback's own close dropped the battery answer
+}
+
+// A callback that waits for the thread closing the link (as a blocking hand-over to the GUI
+// thread does, when the GUI thread closes) holds the close only a while, and other calls not
+// at all.
+void TestHidUsbThreads::exitDoesNotHangOnABlockedCallback()
 {
     const Device d = addCableMouse(1);
     DataRecorder recorder;
@@ -204,21 +247,14 @@ void TestHidUsbThreads::exitReturnsWhileCallbackIsBlocked()
     UsbServerC_Start(d.path.constData(), d.path.constData(), DataRecorder::callback());
     UsbServer_ReadReportRate();
     UsbServer_ReadBatteryLevel();
-    UsbServer_ReadCurrentDPI();
     QVERIFY(entered.tryAcquire(1, 5000));
-
-    QElapsedTimer clock;
-    clock.start();
-    UsbServer_Exit();
-    QVERIFY(clock.elapsed() < 500);
-    // Other calls don't wait for the blocked callback either.
     QCOMPARE(UsbFinderC_GetDeviceOnLine(d.path.constData()), 1);
+    UsbServer_Exit();
     QCOMPARE(UsbServer_ReadAllFlashData(), 0);
-    QVERIFY(clock.elapsed() < 500);
 
     release.release(10);
     QVERIFY(deliver());
-    QCOMPARE(recorder.count(), 1);  // the answers queued behind it were dropped
+    QCOMPARE(recorder.count(), 1);
 }
 
 void TestHidUsbThreads::startReplacesTheOpenLink()

@@ -109,8 +109,10 @@ HIDUSB_API int StartUsbChanged(UsbChangedCallback callback, int settleMs);
 HIDUSB_API int StopUsbChanged(void);
 
 /* Data link. Start replaces an open link and Exit closes it; either way the answers that
- * were not yet delivered are dropped and the old callback receives nothing more, while a
- * callback already running finishes (neither call waits for it). */
+ * were not yet delivered are dropped and the old callback receives nothing more. A callback
+ * already running finishes: Exit returns once it has returned (unless Exit is called from
+ * the callback itself, or the callback is still running after a second), Start does not
+ * wait for it. */
 HIDUSB_API int UsbServerC_Start(const char* path, const char* path2, UsbDataCallback callback);
 HIDUSB_API void UsbServer_Exit(void);
 HIDUSB_API int UsbServer_SetPCDriverStatus(uint8_t status);

@@ -4,6 +4,7 @@
 #include "ImageCodec.h"
 #include "SimState.h"
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 using namespace hidsim;
 
 namespace {
+
+constexpr int CloseWaitMs = 1000;
 
 const char* safe(const char* text)
 {
@@ -247,9 +250,15 @@ void UsbServer_Exit(void)
 {
     State& s = ensureStarted();
     runLinkCallHook("UsbServer_Exit");
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::unique_lock<std::mutex> lock(s.mutex);
     logCallLocked(s, "UsbServer_Exit()");
     closeLinkLocked(s);
+    // An answer being delivered has returned when the close does: after it, the caller's
+    // callback never runs again. Not when called from that callback itself; and a callback
+    // that waits for the caller cannot hang the close for more than CloseWaitMs.
+    if (std::this_thread::get_id() != s.deliveryThread)
+        s.deliveryEnded.wait_for(lock, std::chrono::milliseconds(CloseWaitMs),
+                                 [&s] { return s.deliveriesRunning == 0; });
 }
 
 int UsbServer_SetPCDriverStatus(uint8_t status)

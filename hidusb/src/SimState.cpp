@@ -79,13 +79,18 @@ void deliverAnswer(uint64_t generation, const std::vector<uint8_t>& header, std:
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.linkOpen && generation == s.linkGeneration)
             callback = s.linkCallback;
+        if (!callback)
+            return;
+        ++s.deliveriesRunning;
+        s.deliveryThread = std::this_thread::get_id();
     }
-    if (!callback)
-        return;
     std::vector<uint8_t> headerCopy = header;
     uint8_t empty = 0;
     callback(headerCopy.data(), static_cast<int>(headerCopy.size()), payload.empty() ? &empty : payload.data(),
              static_cast<uint32_t>(payload.size()));
+    std::lock_guard<std::mutex> lock(s.mutex);
+    --s.deliveriesRunning;
+    s.deliveryEnded.notify_all();
 }
 
 // A new mouse's factory settings; its light bar colour follows the model.

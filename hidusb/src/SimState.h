@@ -10,10 +10,12 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace hidsim {
@@ -103,6 +105,11 @@ struct State {
     std::string linkPath;
     UsbDataCallback linkCallback = nullptr;
     uint64_t linkGeneration = 0;
+    // Answers handed to a link callback that has not returned yet, and the thread they run
+    // on: the link's close waits for them.
+    int deliveriesRunning = 0;
+    std::thread::id deliveryThread;
+    std::condition_variable deliveryEnded;
     int pcDriverStatus = 0;
 
     PairingScript pairingScript;

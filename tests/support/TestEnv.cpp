@@ -3,6 +3,7 @@
 #include "common/ProgramWaits.h"
 
 #include "common/AppPaths.h"
+#include "device/DataLink.h"
 #include "device/DeviceCache.h"
 #include "device/UnsentMacros.h"
 #include "HIDUsbControl.h"
@@ -35,6 +36,8 @@ TestEnv::TestEnv()
     StopUsbChanged();
     HidSim_Reset();
     HidSim_SetZeroDelays(1);
+    // An earlier test's quit ended the links.
+    ResumeDataLinks();
     // Macro saves an earlier test left unsent stay in its own home: the queue is read again
     // from this one's.
     UnsentMacros::unload();

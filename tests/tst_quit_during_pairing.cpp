@@ -1,0 +1,215 @@
+// A quit signal (a logout) while the pairing dialog is open, on the real program and a
+// simulated receiver mouse, run as a child process of this test: the dialog opened by Space in
+// the frame or by the settings page's pair button. The program ends with status 0, opens no
+// link and asks no read after the signal, and the mouse's cache holds what the mouse holds.
+#include "app/Startup.h"
+#include "common/AppPaths.h"
+#include "device/DeviceCache.h"
+#include "device/WorkingImage.h"
+#include "device/Worker.h"
+#include "pages/settings/FormSetting.h"
+#include "pages/settings/Match.h"
+#include "shell/DialogMain.h"
+#include "shell/UpDataParam.h"
+#include "support/KeySender.h"
+#include "support/TestEnv.h"
+#include "support/WindowClick.h"
+
+#include "HIDUsbControl.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QWindow>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void say(const QByteArray& line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+bool shown(const QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->window()->windowHandle()
+           && widget->window()->windowHandle()->isExposed();
+}
+
+// Drives the program as a user would: clicks the first tile, waits for the frame, opens the
+// dialog of `mode` and raises SIGTERM once it runs. Every step waits for what it needs on a
+// short poll.
+class Driver : public QObject {
+public:
+    Driver(DialogMain* top, QByteArray mode)
+        : QObject(top)
+        , m_top(top)
+        , m_mode(std::move(mode))
+    {
+        auto* poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, this, [this, poll] {
+            if (step())
+                poll->stop();
+        });
+        poll->start(20);
+    }
+
+private:
+    // True once the signal is raised.
+    bool step()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (qobject_cast<UpDataParam*>(modal))
+            m_busySeen = true;
+        switch (m_stage) {
+        case 0:
+            if (auto* tile = m_top->findChild<QToolButton*>(QStringLiteral("btn0")); shown(tile)) {
+                click(tile);
+                ++m_stage;
+            }
+            return false;
+        case 1:
+            // The frame with the mouse's configuration, its busy dialog gone.
+            if (m_top->currentPage() != DialogMain::FramePage || modal || !m_busySeen || !WorkingImageLoaded())
+                return false;
+            if (m_mode == "frame") {
+                QTimer::singleShot(0, m_top, [top = m_top] {
+                    keys::tap(top, keys::Key{Qt::Key_Space, QStringLiteral(" "), 65, 0x20});
+                });
+            } else {
+                click(m_top->findChild<QToolButton*>(QStringLiteral("FormSetting")));
+            }
+            ++m_stage;
+            return false;
+        case 2:
+            if (m_mode == "settings") {
+                const auto* page = m_top->findChild<FormSetting*>();
+                auto* pair = page ? page->findChild<QPushButton*>(QStringLiteral("pushButton_2")) : nullptr;
+                if (!shown(pair))
+                    return false;
+                click(pair);
+            }
+            ++m_stage;
+            return false;
+        default:
+            if (!dialogRuns())
+                return false;
+            HidSim_ClearCallLog();
+            say("SIGNAL");
+            ::raise(SIGTERM);
+            return true;
+        }
+    }
+
+    // Sent once the poll's slot has returned: a dialog the click opens runs its loop there,
+    // and the poll goes on meanwhile.
+    void click(QWidget* widget)
+    {
+        QTimer::singleShot(0, widget, [widget] { clickInWindow(widget); });
+    }
+
+    static bool dialogRuns() { return shown(qobject_cast<Match*>(QApplication::activeModalWidget())); }
+
+    DialogMain* m_top;
+    const QByteArray m_mode;
+    int m_stage = 0;
+    bool m_busySeen = false;
+};
+
+int runChild(int argc, char* argv[])
+{
+    AppPaths::setProgramDir(QStringLiteral(KAVRO_OUTPUT_DIR));
+    const QByteArray mode = argv[2];
+    const int status = runProgram(argc, argv, [mode] {
+        auto* top = new DialogMain;
+        new Driver(top, mode);
+        return top;
+    });
+    // A Worker run under way at the quit has had its chance to open the link.
+    if (Worker* worker = Worker::instance())
+        worker->wait(2000);
+    for (int i = 0; i < HidSim_CallLogCount(); ++i) {
+        char entry[256] = {};
+        if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0)
+            say(QByteArray("CALL ").append(entry));
+    }
+    say(QByteArray("ENDED ") + QByteArray::number(status));
+    return status;
+}
+
+}  // namespace
+
+class QuitDuringPairingTest : public QObject {
+    Q_OBJECT
+private slots:
+    void quitSignalWithADialogOpen_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::newRow("pairing opened by Space in the frame") << QByteArray("frame");
+        QTest::newRow("pairing opened on the settings page") << QByteArray("settings");
+    }
+    void quitSignalWithADialogOpen()
+    {
+        QFETCH(QByteArray, mode);
+        TestEnv env;
+        const QString scenario = env.home() + QStringLiteral("/scenario.txt");
+        QFile file(scenario);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("mouse    orca  cid=0x0A mid=2 version=0x0105 battery=72\n"
+                   "receiver orca  vid=0x3554 pid=0xF503 kind=1 version=0x0201\n");
+        file.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", env.home());
+        environment.insert("XDG_DATA_HOME", env.home() + "/.local/share");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+        environment.remove("KAVRO_SIM_EMPTY");
+        environment.insert("KAVRO_SIM_SCENARIO", scenario);
+        environment.insert("KAVRO_SIM_CONTROL", "0");
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
+        QVERIFY(child.waitForFinished(60000));
+        const QByteArray out = child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        const int signal = out.indexOf("SIGNAL\n");
+        QVERIFY2(signal >= 0 && out.endsWith("ENDED 0\n"), out.constData());
+
+        // The calls since the signal (the log was emptied then): the quit closes the link, and
+        // nothing opens it again or asks the mouse for anything.
+        for (const QByteArray& line : out.mid(signal).split('\n')) {
+            const QByteArray call = line.mid(5);
+            QVERIFY2(!line.startsWith("CALL ") || !(call.startsWith("UsbServerC_Start") || call.startsWith("UsbServer_Read")),
+                     out.mid(signal).constData());
+        }
+
+        // The mouse was loaded before the dialog opened: its cache is what it holds.
+        QCOMPARE(HidSim_LoadScenario(scenario.toLocal8Bit().constData()), 0);
+        QByteArray image(HIDUSB_IMAGE_SIZE, 0);
+        QCOMPARE(HidSim_GetImage(0, HidSim_ActiveProfile(0), reinterpret_cast<uint8_t*>(image.data())), 0);
+        QFile cache(DeviceCacheFolder() + DeviceCacheFileName(0x0A, 2));
+        QVERIFY(cache.open(QIODevice::ReadOnly));
+        QCOMPARE(cache.readAll().mid(4), image);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc > 2 && std::strcmp(argv[1], "--child") == 0)
+        return runChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    QuitDuringPairingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_quit_during_pairing.moc"
