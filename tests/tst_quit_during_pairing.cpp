@@ -1,7 +1,8 @@
-// A quit signal (a logout) while the pairing dialog is open, on the real program and a
-// simulated receiver mouse, run as a child process of this test: the dialog opened by Space in
-// the frame or by the settings page's pair button. The program ends with status 0, opens no
-// link and asks no read after the signal, and the mouse's cache holds what the mouse holds.
+// A quit signal (a logout) while a dialog is open, on the real program and a simulated receiver
+// mouse, run as a child process of this test: the pairing dialog opened by Space in the frame or
+// by the settings page's pair button, or the busy dialog of a wake's load that waits for the
+// minimised window. The program ends with status 0, opens no link and asks no read after the
+// signal, and the mouse's cache holds what the mouse holds.
 #include "app/Startup.h"
 #include "common/AppPaths.h"
 #include "device/DeviceCache.h"
@@ -9,6 +10,7 @@
 #include "device/Worker.h"
 #include "pages/settings/FormSetting.h"
 #include "pages/settings/Match.h"
+#include "shell/Dialog.h"
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
 #include "support/KeySender.h"
@@ -77,6 +79,16 @@ private:
             }
             return false;
         case 1:
+            if (m_mode == "waiting") {
+                // The sleeping mouse's frame, filled from its cache: to the tray (a minimise
+                // here, without one), where the mouse wakes.
+                auto* frame = m_top->findChild<Dialog*>();
+                if (m_top->currentPage() != DialogMain::FramePage || modal || !shown(frame))
+                    return false;
+                click(frame->findChild<QWidget*>(QStringLiteral("MinButton")));
+                ++m_stage;
+                return false;
+            }
             // The frame with the mouse's configuration, its busy dialog gone.
             if (m_top->currentPage() != DialogMain::FramePage || modal || !m_busySeen || !WorkingImageLoaded())
                 return false;
@@ -90,6 +102,11 @@ private:
             ++m_stage;
             return false;
         case 2:
+            if (m_mode == "waiting") {
+                if (!m_top->isMinimized())
+                    return false;
+                HidSim_SetAwake(0, 1);
+            }
             if (m_mode == "settings") {
                 const auto* page = m_top->findChild<FormSetting*>();
                 auto* pair = page ? page->findChild<QPushButton*>(QStringLiteral("pushButton_2")) : nullptr;
@@ -116,7 +133,14 @@ private:
         QTimer::singleShot(0, widget, [widget] { clickInWindow(widget); });
     }
 
-    static bool dialogRuns() { return shown(qobject_cast<Match*>(QApplication::activeModalWidget())); }
+    bool dialogRuns() const
+    {
+        if (m_mode == "waiting") {
+            const auto* frame = m_top->findChild<Dialog*>();
+            return frame && frame->busyDialog()->waitsForOwner();
+        }
+        return shown(qobject_cast<Match*>(QApplication::activeModalWidget()));
+    }
 
     DialogMain* m_top;
     const QByteArray m_mode;
@@ -155,6 +179,7 @@ private slots:
         QTest::addColumn<QByteArray>("mode");
         QTest::newRow("pairing opened by Space in the frame") << QByteArray("frame");
         QTest::newRow("pairing opened on the settings page") << QByteArray("settings");
+        QTest::newRow("busy dialog waiting for the minimised window") << QByteArray("waiting");
     }
     void quitSignalWithADialogOpen()
     {
@@ -163,7 +188,8 @@ private slots:
         const QString scenario = env.home() + QStringLiteral("/scenario.txt");
         QFile file(scenario);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("mouse    orca  cid=0x0A mid=2 version=0x0105 battery=72\n"
+        file.write("mouse    orca  cid=0x0A mid=2 version=0x0105 battery=72" + QByteArray(mode == "waiting" ? " awake=0" : "")
+                   + "\n"
                    "receiver orca  vid=0x3554 pid=0xF503 kind=1 version=0x0201\n");
         file.close();
 
