@@ -10,6 +10,7 @@
 #include "device/DeviceCache.h"
 #include "device/DeviceRecords.h"
 #include "device/SharedFlags.h"
+#include "device/HotPlugWatch.h"
 #include "device/WorkingImage.h"
 #include "device/FirmwareFiles.h"
 
@@ -22,7 +23,6 @@
 namespace {
 
 std::atomic<Worker*> theWorker{nullptr};
-constexpr int HotPlugSettleMs = 600;
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "device/CurrentDevice.h"
 #include "device/DeviceCache.h"
 #include "device/DataLink.h"
+#include "device/HotPlugWatch.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "dialogs/MouseOffLine.h"
@@ -51,7 +52,6 @@
 
 namespace {
 
-constexpr int HotPlugSettleMs = 600;
 constexpr int QuitWaitMs = ProgramWaits::QuitMs;
 const char* const ProductName = "Kavro Mouse Software";
 
