@@ -658,6 +658,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<XServerWithManager> server;
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         skipReason = "no xdotool (scripts/deps installs it)";
+    } else if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
+        skipReason = "no xprop (x11-utils; scripts/deps installs it)";
     } else {
         server = std::make_unique<XServerWithManager>();
         skipReason = server->unavailable;
