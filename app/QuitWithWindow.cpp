@@ -6,22 +6,28 @@
 #include <QWidget>
 
 namespace {
-class OtherWindowsOutOfCount : public QObject {
+// Watches the top window alone. The close it sees is still to be handled (and may be refused):
+// the verdict is read once the close is done, from the window itself.
+class EndAtClose : public QObject {
 public:
-    explicit OtherWindowsOutOfCount(QWidget* window)
-        : QObject(qApp)
+    explicit EndAtClose(QWidget* window)
+        : QObject(window)
         , m_window(window)
     {
-        qApp->installEventFilter(this);
+        window->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show && watched->isWidgetType()) {
-            auto* widget = static_cast<QWidget*>(watched);
-            if (widget->isWindow() && widget != m_window)
-                widget->setAttribute(Qt::WA_QuitOnClose, false);
+        if (watched == m_window && event->type() == QEvent::Close) {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_window && !m_window->isVisible())
+                        QCoreApplication::quit();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
@@ -31,7 +37,8 @@ private:
 };
 }  // namespace
 
-void quitOnlyWithWindow(QWidget* window)
+void endWithWindow(QWidget* window)
 {
-    new OtherWindowsOutOfCount(window);
+    QApplication::setQuitOnLastWindowClosed(false);
+    new EndAtClose(window);
 }

@@ -2,9 +2,8 @@
 
 class QWidget;
 
-// The program ends with `window`, its top-level window, and not because some other window
-// closed. Qt ends the event loop once the last window it counts closes: with the window in the
-// tray, a dialog closing (by itself or by the user) would be that last window. Every other
-// window takes itself out of the count when it shows (the program's own dialogs are out of it
-// from the start, also those that close without ever showing).
-void quitOnlyWithWindow(QWidget* window);
+// The one place that decides when the program ends by a window: it ends when `window`, its
+// top-level window, closes (its close button, the window manager's close, a quit signal), and
+// by no other window's close. Qt's own end at the last window closed is switched off: with the
+// window in the tray, a dialog closing (by itself or by the user) would be that last window.
+void endWithWindow(QWidget* window);

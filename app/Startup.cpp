@@ -14,11 +14,26 @@
 #include "widgets/AfterFirstPaint.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QWidget>
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+
+namespace {
+// Runs a notice shown before the window; false when a quit signal ended it.
+bool runStartNotice(QDialog& notice, QuitSignals& quitSignals)
+{
+    bool quitAsked = false;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &notice, [&] {
+        quitAsked = true;
+        notice.reject();
+    });
+    notice.exec();
+    return !quitAsked;
+}
+}  // namespace
 
 int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
 {
@@ -42,11 +57,15 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     // pictures fit in the cache as it comes, so that waits until they are painted.
     runAfterFirstPaint(&app, &app, [] { PictureCache::holdPicturesOf(AppPaths::programDir() + QStringLiteral("/Picture")); });
 
+    // Caught from here on: a logout during a start-up notice ends the program as at any other
+    // moment, and one while the window is built closes it once it is there.
+    auto* quitSignals = new QuitSignals(&app);
+
     // Kept until the process ends: the segment marks this instance as the running one.
     static SingleInstance* instance = new SingleInstance(userDir);
     if (instance->otherInstanceRunning()) {
         ExeIsRun notice;
-        notice.exec();
+        runStartNotice(notice, *quitSignals);
         return 0;
     }
 
@@ -55,13 +74,12 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     if (!userFolderReady) {
         // Nothing the user chooses could be kept: better said now than found at the next start.
         UserFolderFail notice;
-        notice.exec();
+        if (!runStartNotice(notice, *quitSignals))
+            return 0;
     }
-    // Caught from here on: a logout while the window is built closes it once it is there.
-    auto* quitSignals = new QuitSignals(&app);
     QWidget* top = makeTopWindow();
     quitSignals->closeOnRequest(top);
-    quitOnlyWithWindow(top);
+    endWithWindow(top);
     top->show();
     return app.exec();
 }

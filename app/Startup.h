@@ -10,7 +10,8 @@ using TopWindowFactory = std::function<QWidget*()>;
 // the application object, makes sure only one instance runs for the user (a second start shows
 // the ExeIsRun notice and returns 0), installs the crash report writer, tells the user when the
 // per-user data folder cannot be used (the UserFolderFail notice; the program still runs), shows
-// the top-level window, which SIGTERM, SIGINT and SIGHUP close as its close button would and
-// whose close alone ends the program (no other window's), and runs the event loop. Returns the
+// the top-level window, whose close alone ends the program (no other window's), and runs the
+// event loop. SIGTERM, SIGINT and SIGHUP end it with status 0 from the application object on:
+// during a start-up notice, or by closing the window as its close button would. Returns the
 // process exit status.
 int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow);

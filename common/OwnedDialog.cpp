@@ -16,42 +16,17 @@ bool awayFromScreen(const QWidget* window)
     return (window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide)) || window->isMinimized();
 }
 
-// While the dialog maps, a modal window that is never on the screen stands first among the
-// modal windows. Qt's X11 plugin asks the window manager to activate the first modal window
-// when it maps it, and openbox obeys such a request as if the user had made it (raising the
-// dialog and its window over the program in use). Once the dialog is Qt's modal window
-// (its window blocked), the stand-in shows; the dialog then maps with nothing asked, and the
-// window manager, which keeps the keyboard with the program in use, only marks it as
-// wanting attention.
-class StandInFirst : public QObject {
-public:
-    StandInFirst(QWindow* dialog, QWidget* standIn)
-        : m_dialog(dialog)
-        , m_standIn(standIn)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (!m_standIn->isVisible() && event->type() == QEvent::WindowBlocked
-            && QGuiApplication::modalWindow() == m_dialog)
-            m_standIn->show();
-        return false;
-    }
-
-private:
-    QWindow* m_dialog;
-    QWidget* m_standIn;
-};
+// On the screen, but the user works in another program: none of this program's windows has
+// the keyboard.
+bool userElsewhere(const QWidget* window)
+{
+    return window->isVisible() && QGuiApplication::applicationState() != Qt::ApplicationActive;
+}
 }  // namespace
 
 OwnedDialog::OwnedDialog(QWidget* parent)
     : QDialog(parent)
 {
-    // The program ends by its own ways out only: Qt would end it when a dialog closes while
-    // the window is in the tray, the dialog being the last window it counts.
-    setAttribute(Qt::WA_QuitOnClose, false);
 }
 
 OwnedDialog::~OwnedDialog() = default;
@@ -96,53 +71,82 @@ void OwnedDialog::setVisible(bool visible)
         return;
     }
     m_owner = currentOwner();
-    if (m_owner && awayFromScreen(m_owner)) {
-        m_waiting = true;
-        // Where it stands over the window; the window may come back elsewhere.
-        m_offsetInOwner = testAttribute(Qt::WA_Moved) ? pos() - m_owner->mapToGlobal(QPoint(0, 0)) : QPoint();
-        m_owner->installEventFilter(this);
+    if (m_owner && (awayFromScreen(m_owner) || userElsewhere(m_owner))) {
+        waitForOwner();
         return;
     }
-    // Nothing of the program has the keyboard: the user is in another program, and this
-    // dialog comes unasked (a load after a wake, a notice).
-    const bool unasked = m_owner && QGuiApplication::applicationState() != Qt::ApplicationActive;
-    showOverOwner(unasked);
+    showOverOwner();
 }
 
-void OwnedDialog::showOverOwner(bool unasked)
+void OwnedDialog::waitForOwner()
+{
+    m_waiting = true;
+    // Where it stands over the window; the window may come back elsewhere.
+    m_offsetInOwner = testAttribute(Qt::WA_Moved) ? pos() - m_owner->mapToGlobal(QPoint(0, 0)) : QPoint();
+    m_owner->installEventFilter(this);
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &OwnedDialog::showIfOwnerBack, Qt::QueuedConnection);
+    if (userElsewhere(m_owner))
+        waitForUser();
+    else if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+        QApplication::alert(m_owner);
+}
+
+void OwnedDialog::waitForUser()
+{
+    m_waitingForUser = true;
+    // The click into the window that brings the user back brings the dialog, and no control
+    // under the pointer takes it.
+    m_ownerWindow = m_owner->windowHandle();
+    if (m_ownerWindow)
+        m_ownerWindow->installEventFilter(this);
+    // Until the window is active again.
+    QApplication::alert(m_owner);
+}
+
+// The window is on the screen and the user in the program (back by the tray's show, a
+// restore, a switch to its window): the dialog shows over it and takes the keyboard.
+void OwnedDialog::showIfOwnerBack()
+{
+    if (!m_waiting || !m_owner || awayFromScreen(m_owner))
+        return;
+    if (userElsewhere(m_owner)) {
+        // Back on the screen without the user (the tray went away): it waits for them.
+        if (!m_waitingForUser)
+            waitForUser();
+        return;
+    }
+    showAfterWaiting();
+}
+
+void OwnedDialog::showAfterWaiting()
+{
+    const QPointer<QWidget> placedOver = m_owner;
+    stopWaiting();
+    if (placedOver && testAttribute(Qt::WA_Moved))
+        move(placedOver->mapToGlobal(QPoint(0, 0)) + m_offsetInOwner);
+    // Another dialog that waited with this one may have shown first: this one belongs to it.
+    m_owner = currentOwner();
+    showOverOwner();
+}
+
+void OwnedDialog::showOverOwner()
 {
     create();
-    QWindow* window = windowHandle();
-    if (window)
+    if (QWindow* window = windowHandle())
         window->setTransientParent(m_owner ? m_owner->windowHandle() : nullptr);
-    if (!unasked || !window || windowModality() == Qt::NonModal) {
-        // A dialog that is not modal maps without a request: the window manager decides,
-        // and gives no keyboard to a dialog whose window is not in use.
-        QDialog::setVisible(true);
-    } else {
-        if (!m_standIn) {
-            m_standIn = std::make_unique<QWidget>(nullptr, Qt::Window);
-            m_standIn->setAttribute(Qt::WA_DontShowOnScreen);
-            m_standIn->setAttribute(Qt::WA_QuitOnClose, false);
-            m_standIn->setWindowModality(Qt::ApplicationModal);
-            // Made now: Qt walks its windows while the stand-in shows.
-            m_standIn->winId();
-        }
-        StandInFirst standInFirst(window, m_standIn.get());
-        qApp->installEventFilter(&standInFirst);
-        QDialog::setVisible(true);
-        qApp->removeEventFilter(&standInFirst);
-        m_standIn->hide();
-    }
-    if (unasked)
-        QApplication::alert(m_owner);
+    QDialog::setVisible(true);
 }
 
 void OwnedDialog::stopWaiting()
 {
     m_waiting = false;
+    m_waitingForUser = false;
+    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, &OwnedDialog::showIfOwnerBack);
     if (m_owner)
         m_owner->removeEventFilter(this);
+    if (m_ownerWindow)
+        m_ownerWindow->removeEventFilter(this);
+    m_ownerWindow = nullptr;
 }
 
 bool OwnedDialog::event(QEvent* event)
@@ -156,17 +160,16 @@ bool OwnedDialog::event(QEvent* event)
 bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_waiting && watched == m_owner
-        && (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange)) {
-        // Once the owner's own show is done, so that the window manager has it first.
-        QTimer::singleShot(0, this, [this] {
-            if (!m_waiting || (m_owner && awayFromScreen(m_owner)))
-                return;
-            stopWaiting();
-            if (m_owner && testAttribute(Qt::WA_Moved))
-                move(m_owner->mapToGlobal(QPoint(0, 0)) + m_offsetInOwner);
-            // The window came back by the user's hand: the dialog takes the keyboard.
-            showOverOwner(false);
-        });
+        && (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange
+            || event->type() == QEvent::WindowActivate)) {
+        // Once the owner's own show or activation is done, so that the window manager has it first.
+        QTimer::singleShot(0, this, &OwnedDialog::showIfOwnerBack);
+    } else if (m_waitingForUser && watched == m_ownerWindow && event->type() == QEvent::MouseButtonPress) {
+        // The user is back by this click. The dialog shows now and blocks the window, so the
+        // click and its release reach no control.
+        showAfterWaiting();
+        activateWindow();
+        return true;
     }
     return QDialog::eventFilter(watched, event);
 }

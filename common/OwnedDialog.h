@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <memory>
+class QWindow;
 
 // Base of the program's own dialogs: a window that belongs to the window it was opened from.
 // That window is the dialog's transient parent, which under X11 lets the window manager keep
@@ -18,11 +18,13 @@
 // the desktop, at its place over the window where the window is then; exec() keeps running
 // meanwhile and a close ends it as usual.
 //
-// A dialog that shows while the user is in another program (none of this program's windows
-// has the keyboard) takes no keyboard and raises nothing: it maps over its window, which asks
-// for attention instead (QApplication::alert), and the keyboard stays where the user has it,
-// also once the dialog closes. A click into the program gives it the keyboard as usual.
-// No dialog's close ends the program.
+// A dialog that comes while the user is in another program (none of this program's windows
+// has the keyboard: a load after a wake, a notice) waits in the same way until the user comes
+// back: its window asks for attention meanwhile (the urgency hint), and the dialog shows once
+// the window is active again or is clicked into; the click only brings the dialog. Nothing is
+// mapped meanwhile, so no window manager, whatever its rule for new windows, can hand it the
+// keyboard or raise it over the program in use. What the dialog stands for goes on as it
+// waits; closed meanwhile, it never shows.
 class OwnedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,7 +35,7 @@ public:
     void setOpener(const QWidget* opener);
     // The window the dialog belongs to since its last show (null without one).
     QWidget* owner() const;
-    // Whether the dialog waits for its owner to come back before it shows.
+    // Whether the dialog waits for its owner, or the user, to come back before it shows.
     bool waitsForOwner() const { return m_waiting; }
 
     void setVisible(bool visible) override;
@@ -49,17 +51,23 @@ protected:
 
 private:
     QWidget* currentOwner() const;
-    void showOverOwner(bool unasked);
+    void waitForOwner();
+    void waitForUser();
+    void showIfOwnerBack();
+    void showAfterWaiting();
+    void showOverOwner();
     void stopWaiting();
 
     void applyWindowName(int languageIndex);
 
     QPointer<const QWidget> m_opener;
     QPointer<QWidget> m_owner;
+    // The owner's native window, watched for the click that brings the user back.
+    QPointer<QWindow> m_ownerWindow;
     bool m_waiting = false;
+    // The window stands on the screen, but the user is in another program.
+    bool m_waitingForUser = false;
     QString m_nameSection;
     QString m_nameElement;
     QPoint m_offsetInOwner;
-    // The modal window that never shows, made at the first unasked show of a modal dialog.
-    std::unique_ptr<QWidget> m_standIn;
 };

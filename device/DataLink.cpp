@@ -18,8 +18,9 @@
 namespace {
 
 std::atomic<unsigned> closes{0};
-// Every open holds openLock, and so does the end of the links: an open on another thread
-// (a Worker run) either comes first, and the end closes its link, or finds the links ended.
+// Every open and every arming of the hot-plug watch holds openLock, and so does the quit's
+// refusal: an open or arming on another thread (a Worker run) either comes first, and the quit
+// closes or stops it, or finds itself refused.
 std::mutex openLock;
 std::atomic<bool> linksEnded{false};
 std::mutex askLock;
@@ -59,6 +60,13 @@ void CloseDataLink()
     UsbServer_Exit();
 }
 
+void BeginQuitRefusals()
+{
+    const std::lock_guard<std::mutex> lock(openLock);
+    linksEnded = true;
+    StopUsbChanged();
+}
+
 void EndDataLinks()
 {
     {
@@ -67,6 +75,13 @@ void EndDataLinks()
     }
     // Outside the lock: the library's close waits for an answer being delivered.
     CloseDataLink();
+}
+
+void ArmHotPlugWatch(UsbChangedCallback call, int settleMs)
+{
+    const std::lock_guard<std::mutex> lock(openLock);
+    if (!linksEnded.load())
+        StartUsbChanged(call, settleMs);
 }
 
 bool DataLinksEnded()

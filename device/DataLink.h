@@ -16,13 +16,19 @@
 int OpenDataLink(const QByteArray& path);
 // Clears the working image's loaded marker, then closes the link.
 void CloseDataLink();
-// The program quits: closes the link for good. From then on no link opens and no read is
-// asked (the code after a dialog that the quit ended, a Worker run), so no answer arrives
-// while the program's objects are destroyed.
+// The program quits. From the quit's first step on nothing opens a link, asks a read or arms
+// the hot-plug watch (the code after a dialog that the quit ended, a Worker run, a dialog's
+// timer during the quit's wait), so no answer arrives while the program's objects are
+// destroyed. BeginQuitRefusals() refuses them and stops the watch; EndDataLinks() also
+// closes the link for good, as the quit's last step.
+void BeginQuitRefusals();
 void EndDataLinks();
 bool DataLinksEnded();
-// Undoes EndDataLinks (tests that go on after a simulated quit).
+// Undoes the refusals (tests that go on after a simulated quit).
 void ResumeDataLinks();
+// Arms the library's hot-plug watch with `call` after `settleMs` of quiet on the bus; nothing
+// once the quit has begun. Every watch the program arms goes through here.
+void ArmHotPlugWatch(UsbChangedCallback call, int settleMs);
 // Opens the link on a receiver with the pairing dialog's own callback in place of the data
 // link. Counted as a close of the data link: after pairing the receiver may hold another
 // mouse, so the working image is no longer taken for its configuration.

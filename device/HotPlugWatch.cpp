@@ -1,5 +1,7 @@
 #include "device/HotPlugWatch.h"
 
+#include "device/DataLink.h"
+
 #include <atomic>
 
 namespace {
@@ -15,5 +17,5 @@ void SetChoicePageHotPlugCall(UsbChangedCallback call)
 
 void WatchHotPlugForChoicePage()
 {
-    StartUsbChanged(g_choicePageCall.load(), HotPlugSettleMs);
+    ArmHotPlugWatch(g_choicePageCall.load(), HotPlugSettleMs);
 }

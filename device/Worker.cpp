@@ -247,7 +247,7 @@ void ResumeFrameLinkAfterPairing()
     // the window back on the tiles (its receiver gone) leaves the choice page's watch in place.
     if (DataLinksEnded() || MainPageActive.load() != 1)
         return;
-    StartUsbChanged(OnMainPageUsbChanged, HotPlugSettleMs);
+    ArmHotPlugWatch(OnMainPageUsbChanged, HotPlugSettleMs);
     OpenDataLink(CurrentDevicePath());
     RequestFullRead();
 }

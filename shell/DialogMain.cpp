@@ -53,6 +53,8 @@
 namespace {
 
 constexpr int QuitWaitMs = ProgramWaits::QuitMs;
+// How often the window hidden in the tray looks whether the tray is still there.
+constexpr int TrayWatchMs = 500;
 const char* const ProductName = "Kavro Mouse Software";
 
 // A field the user types text into, where Space is a character.
@@ -101,6 +103,9 @@ DialogMain::DialogMain(QWidget* parent)
 
     m_trayIcon = new QSystemTrayIcon(QIcon(CheckedFile::pictureForQt(m_pictureDir + QStringLiteral("Logo.png"))));
     m_trayIcon->setToolTip(QString::fromLatin1(ProductName));
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(TrayWatchMs);
+    connect(m_trayWatch, &QTimer::timeout, this, &DialogMain::checkTrayStillThere);
 
     SlotChangeLanguage(currentLanguageIndex());
 }
@@ -155,11 +160,11 @@ void DialogMain::SlotChangeMainDialog(int index)
         CloseDataLink();
         PostMsg::instance()->SendCloseProgress();
         PostMsg::instance()->SendSecondPageChange();
-        StartUsbChanged(OnChoicePageUsbChanged, HotPlugSettleMs);
+        ArmHotPlugWatch(OnChoicePageUsbChanged, HotPlugSettleMs);
     } else if (index == FramePage) {
         frame();
         ui->stackedWidgetMain->setCurrentIndex(FramePage);
-        StartUsbChanged(OnMainPageUsbChanged, HotPlugSettleMs);
+        ArmHotPlugWatch(OnMainPageUsbChanged, HotPlugSettleMs);
     }
 }
 
@@ -223,11 +228,24 @@ void DialogMain::hideToTray()
         m_trayConnected = true;
     }
     m_trayIcon->setVisible(true);
+    m_trayWatch->start();
+}
+
+void DialogMain::checkTrayStillThere()
+{
+    if (isVisible() || hasSystemTray())
+        return;
+    // Nothing on the screen would lead back to the window. It comes back as the tray's show
+    // would bring it, asking the window manager to leave the keyboard with the program in use.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    restoreWindow(true);
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
 }
 
 void DialogMain::restoreWindow(bool restoreDriverStatus)
 {
     m_minimisedForTray = false;
+    m_trayWatch->stop();
     showNormal();
     if (restoreDriverStatus && currentPage() == FramePage)
         UsbServer_SetPCDriverStatus(1);
@@ -248,7 +266,8 @@ void DialogMain::endDeviceWork()
     // for the busy dialog's seconds.
     if (m_frame)
         m_frame->endLoads();
-    StopUsbChanged();
+    // From here nothing opens a link, asks a read or arms the hot-plug watch again.
+    BeginQuitRefusals();
     WaitProcessingEvents(ProgramWaits::scaled(QuitWaitMs));
     // For good: what runs after a dialog that the quit ends opens nothing again.
     EndDataLinks();

@@ -9,6 +9,7 @@
 class QAction;
 class QKeyEvent;
 class QMenu;
+class QTimer;
 class QWindow;
 class DialogChange;
 class Dialog;
@@ -69,6 +70,8 @@ private:
     void endDeviceWork();
     // Back from the tray (or from the minimised window that stands in for it).
     void restoreWindow(bool restoreDriverStatus);
+    // The tray that holds the hidden window has gone (its panel ended): the window comes back.
+    void checkTrayStillThere();
     void pairOnFrame();
     // Handles Space sent to the window's focused control; returns whether it was taken.
     bool takesSpace(QKeyEvent* event);
@@ -96,6 +99,8 @@ private:
     QString m_showText;
     QString m_exitText;
     bool m_trayConnected = false;
+    // Runs while the window is hidden in the tray.
+    QTimer* m_trayWatch = nullptr;
     bool m_minimisedForTray = false;
     // An offline notice is asked for or shown; reports meanwhile fold into it.
     bool m_offlineNoticeDue = false;

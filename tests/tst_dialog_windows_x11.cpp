@@ -1,9 +1,10 @@
-// The program's dialogs on a real X server under a window manager (Xvfb and openbox, started
-// by this test; every case is skipped with the reason where they cannot start): a dialog goes
-// with its window when the window is minimised and restored, takes the keyboard on a click
-// after another program had it, and closes under the pointer without an X error; a load the
-// user did not ask for neither ends the program in the tray nor takes the keyboard from
-// another program.
+// The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
+// one named by --window-manager: xfwm4, fluxbox; started by this test, and every case is
+// skipped with the reason where they cannot start): a dialog goes with its window when the
+// window is minimised and restored, takes the keyboard on a click after another program had
+// it, and closes under the pointer without an X error; a load the user did not ask for neither
+// ends the program in the tray nor takes the keyboard from another program; the window comes
+// back when the tray that holds it goes away.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
@@ -22,15 +23,20 @@
 #include "support/ProgramWorld.h"
 #include "support/WindowClick.h"
 
+#include "app/QuitWithWindow.h"
+
 #include "HIDUsbControl.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QSystemTrayIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QWindow>
 #include <QtTest>
@@ -58,9 +64,14 @@ using namespace shelltest;
 namespace {
 
 // Started before the application exists, so plain processes rather than QProcess. Open
-// descriptors are inherited (Xvfb writes its display number into one).
+// descriptors are inherited (Xvfb writes its display number into one). Each in a process group
+// of its own, which stop() ends whole (a window manager started through its session bus).
 pid_t spawn(const std::vector<std::string>& args)
 {
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attributes, 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -71,8 +82,9 @@ pid_t spawn(const std::vector<std::string>& args)
         argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     return failed ? 0 : pid;
 }
 
@@ -80,15 +92,18 @@ void stop(pid_t pid)
 {
     if (pid <= 0)
         return;
-    kill(pid, SIGTERM);
+    kill(-pid, SIGTERM);
     waitpid(pid, nullptr, 0);
 }
 
-// Xvfb on a free display and openbox on it; on success DISPLAY names the display and Qt is
-// to use it. `unavailable` says why not otherwise.
+QList<WId> rootWindows(const char* property);
+
+// Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
+// session bus its settings need, or fluxbox, in a home of its own); on success DISPLAY names
+// the display and Qt is to use it. `unavailable` says why not otherwise.
 class XServerWithManager {
 public:
-    XServerWithManager()
+    explicit XServerWithManager(const std::string& manager)
     {
         int pipeFds[2];
         if (pipe(pipeFds) != 0) {
@@ -114,19 +129,36 @@ public:
             return;
         }
         setenv("DISPLAY", (":" + display).c_str(), 1);
-        // Openbox runs the start-up command once it manages the screen.
-        const std::string ready = "/tmp/kavro-openbox-ready-" + std::to_string(getpid());
-        unlink(ready.c_str());
-        m_manager = spawn({"openbox", "--sm-disable", "--startup", "touch " + ready});
+        std::vector<std::string> command;
+        if (manager == "openbox")
+            command = {"openbox", "--sm-disable"};
+        else if (manager == "xfwm4")
+            command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
+        else if (manager == "fluxbox")
+            command = {"fluxbox"};
+        if (command.empty()) {
+            unavailable = "no such window manager here: " + manager;
+            return;
+        }
+        if (QStandardPaths::findExecutable(QString::fromStdString(command.front())).isEmpty()
+            || QStandardPaths::findExecutable(QString::fromStdString(manager)).isEmpty()) {
+            unavailable = "no " + manager + " (scripts/deps installs it)";
+            return;
+        }
+        // The manager's settings and caches go to a home of its own, not the user's.
+        const std::string realHome = getenv("HOME") ? getenv("HOME") : "";
+        setenv("HOME", m_home.path().toLocal8Bit().constData(), 1);
+        m_manager = spawn(command);
+        setenv("HOME", realHome.c_str(), 1);
+        // It manages the screen once it names its check window on the root window.
         bool managing = false;
-        for (int i = 0; m_manager && i < 200 && !managing; ++i) {
-            managing = access(ready.c_str(), F_OK) == 0;
+        for (int i = 0; m_manager && i < 300 && !managing; ++i) {
+            managing = !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty();
             if (!managing)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        unlink(ready.c_str());
         if (!managing) {
-            unavailable = m_manager ? "openbox did not start" : "no openbox (scripts/deps installs it)";
+            unavailable = manager + " did not start";
             return;
         }
         setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -142,6 +174,7 @@ public:
     std::string unavailable;
 
 private:
+    QTemporaryDir m_home;
     pid_t m_server = 0;
     pid_t m_manager = 0;
 };
@@ -179,11 +212,13 @@ bool clickAt(const QPoint& global)
     return xdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
 }
 
-// The window of another program, which takes the keyboard when it shows.
+// The window of another program, which takes the keyboard when it shows. What is typed into
+// it is kept in `typedFile`, when one is named.
 class OtherProgram {
 public:
-    OtherProgram()
-        : m_pid(spawn({QCoreApplication::applicationFilePath().toStdString(), "--other-program"}))
+    explicit OtherProgram(const QString& typedFile = QString())
+        : m_pid(spawn({QCoreApplication::applicationFilePath().toStdString(), "--other-program",
+                       typedFile.isEmpty() ? std::string("-") : typedFile.toStdString()}))
     {
     }
     ~OtherProgram() { stop(m_pid); }
@@ -195,13 +230,28 @@ private:
 int runOtherProgram(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const QString typedFile = QString::fromLocal8Bit(argv[2]);
     QLineEdit edit;
     edit.setWindowTitle(QStringLiteral("another program"));
     edit.resize(300, 40);
     edit.move(900, 700);
+    if (typedFile != QLatin1String("-")) {
+        QObject::connect(&edit, &QLineEdit::textChanged, [typedFile](const QString& text) {
+            QFile file(typedFile);
+            if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                file.write(text.toUtf8());
+        });
+    }
     edit.show();
     edit.activateWindow();
     return app.exec();
+}
+
+// What the other program was given, as it kept it.
+QString typedInto(const QString& typedFile)
+{
+    QFile file(typedFile);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 // What xprop prints for the root window's `property`: the window ids it names, in order.
@@ -241,8 +291,9 @@ QList<WId> rootWindows(const char* property)
 // other program has the keyboard and stands above every window of this one (`ours`).
 bool otherProgramOnTop(const QList<WId>& ours)
 {
+    // (xfwm4 writes a second, empty value after the window.)
     const QList<WId> active = rootWindows("_NET_ACTIVE_WINDOW");
-    if (active.size() != 1 || ours.contains(active.first()))
+    if (active.isEmpty() || !active.first() || ours.contains(active.first()))
         return false;
     const QList<WId> stacking = rootWindows("_NET_CLIENT_LIST_STACKING");  // bottom first
     const int other = stacking.indexOf(active.first());
@@ -300,6 +351,34 @@ void openNotices(QWidget* window, const std::function<void(QDialog&, int)>& when
     }
 }
 
+// The program's window shown and in use, under the program's own end rule; its first tile, a
+// sleeping mouse behind a receiver, clicked: its frame, filled from the cache (null where it
+// did not come).
+struct SleepingMousesFrame {
+    SleepingMousesFrame()
+    {
+        NoBusyDialog = 0;
+        mouse = SimScript::addReceiverMouse(1, 1, false);
+        endWithWindow(&window);
+        window.move(100, 50);
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return;
+        SimScript::settle();
+        clickInWindow(window.findChild<QToolButton*>(QStringLiteral("btn0")));
+        Dialog* shown = nullptr;
+        if (SimScript::deliverUntil([&] { return (shown = window.findChild<Dialog*>()) && shown->isVisible(); }))
+            frame = shown;
+    }
+
+    ProgramWorld world;
+    SimScript::Device mouse;
+    linktest::HubRecorder hub;
+    DialogMain window;
+    Dialog* frame = nullptr;
+};
+
 }  // namespace
 
 class DialogWindowsX11Test : public QObject {
@@ -325,7 +404,9 @@ private slots:
     void endsNotWithAWindowInTheTray_data();
     void endsNotWithAWindowInTheTray();
     void unaskedLoadLeavesTheOtherProgramOnTop();
+    void unaskedLoadShowsWhenTheUserComesBack();
     void closesUnderThePointerQuietly();
+    void windowComesBackWhenTheTrayGoes();
 
 private:
     QWidget* showWindow();
@@ -532,14 +613,13 @@ void DialogWindowsX11Test::endsNotWithAWindowInTheTray()
     const SimScript::Device mouse = unplug ? SimScript::addCableMouse(1) : SimScript::addReceiverMouse(1, 1, false);
     linktest::HubRecorder hub;
     TrayWindow window;
+    endWithWindow(&window);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     SimScript::settle();
-    if (unplug) {
-        NoBusyDialog = 1;  // the first load is not what is looked at
+    if (unplug)
         QVERIFY(loadFirstTile(window, hub));
-        NoBusyDialog = 0;
-    } else
+    else
         window.findChild<QToolButton*>(QStringLiteral("btn0"))->click();
     Dialog* frame = nullptr;
     QVERIFY(SimScript::deliverUntil([&] { return (frame = window.findChild<Dialog*>()) && frame->isVisible(); }));
@@ -571,62 +651,140 @@ void DialogWindowsX11Test::endsNotWithAWindowInTheTray()
 }
 
 // The frame of a sleeping mouse, another program in use over it; the mouse wakes. Its load
-// runs with the busy dialog over the frame, while the other program keeps the keyboard and
-// its place above every window of this one, also once the load is over.
+// runs with the busy dialog waiting for the user: nothing of this program maps, takes the
+// keyboard or comes over the other program, during the load or after it, and every key typed
+// into the other program arrives there. The window asks for attention meanwhile. Back in the
+// program once the load is over, nothing is left waiting.
 void DialogWindowsX11Test::unaskedLoadLeavesTheOtherProgramOnTop()
 {
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
     m_env.reset();
-    ProgramWorld world;
-    NoBusyDialog = 0;
-    const SimScript::Device mouse = SimScript::addReceiverMouse(1, 1, false);
-    linktest::HubRecorder hub;
-    DialogMain window;
-    window.move(100, 50);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    SimScript::settle();
-    window.findChild<QToolButton*>(QStringLiteral("btn0"))->click();
-    Dialog* frame = nullptr;
-    QVERIFY(SimScript::deliverUntil([&] { return (frame = window.findChild<Dialog*>()) && frame->isVisible(); }));
+    SleepingMousesFrame world;
+    QVERIFY(world.frame);
+    DialogMain& window = world.window;
+    Dialog* frame = world.frame;
     UpDataParam* busy = frame->busyDialog();
 
-    OtherProgram other;
+    QTemporaryDir folder;
+    const QString typedFile = folder.filePath(QStringLiteral("typed"));
+    OtherProgram other(typedFile);
     QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), 10000);
-    QVERIFY(otherProgramOnTop({window.winId()}));
+    QTRY_VERIFY_WITH_TIMEOUT(otherProgramOnTop({window.winId()}), 5000);
     int keyboardTaken = 0;
     const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                                                   [&keyboardTaken](QWindow* window) { keyboardTaken += window != nullptr; });
-    // Looked at from inside the busy dialog's run, once it is on the screen.
-    WId busyWindow = 0;
-    bool busyBelow = false;
+    // Looked at all through the load: the busy dialog waits, and is never on the screen.
+    bool busyWaited = false;
+    bool busyMapped = false;
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
-        if (!busyWindow && busy->isVisible() && busy->windowHandle()->isExposed()) {
-            busyWindow = busy->winId();
-            busyBelow = otherProgramOnTop({window.winId(), busyWindow});
-        }
+        busyWaited = busyWaited || busy->waitsForOwner();
+        busyMapped = busyMapped || busy->isVisible();
     });
-    look.start(20);
-    const int mark = hub.mark();
-    HidSim_SetAwake(mouse.mouse, 1);
-    QVERIFY(waitForLoad(hub, mark));
+    look.start(10);
+    const int mark = world.hub.mark();
+    HidSim_SetAwake(world.mouse.mouse, 1);
+    QVERIFY(QTest::qWaitFor([&] { return busyWaited; }, 15000));
+    QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
+    QVERIFY(waitForLoad(world.hub, mark));
+    QVERIFY(xdotool({"type", "--delay", "20", "de"}));
     look.stop();
-    QVERIFY2(busyWindow, "the busy dialog never showed");
-    QVERIFY2(busyBelow, "the busy dialog came over the other program");
-    // Gone from the window manager's list: whatever it does at the close is done.
-    QTRY_VERIFY_WITH_TIMEOUT(!rootWindows("_NET_CLIENT_LIST").contains(busyWindow), 5000);
+    QVERIFY2(!busyMapped, "the busy dialog came while the user was in another program");
+    QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), QStringLiteral("ab cde"), 5000);
     QVERIFY2(otherProgramOnTop({window.winId()}), "the window came over the other program");
     disconnect(watch);
     QCOMPARE(keyboardTaken, 0);
+    QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("label_2"))->text(), QStringLiteral("80%"));
+
+    // The user comes back: the window takes the keyboard, and nothing waits for it any more.
+    QVERIFY(clickAt(window.mapToGlobal(QPoint(30, window.height() - 30))));
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(!busy->isVisible() && !busy->waitsForOwner());
+    QVERIFY(!QApplication::activeModalWidget());
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
 }
 
+// The same load, the user back in the program while it runs: the click that brings them shows
+// the busy dialog, which takes the keyboard; the frame's control under the pointer never gets
+// the click.
+void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    m_env.reset();
+    SleepingMousesFrame world;
+    QVERIFY(world.frame);
+    DialogMain& window = world.window;
+    Dialog* frame = world.frame;
+    UpDataParam* busy = frame->busyDialog();
+    auto* settingsTab = frame->findChild<QToolButton*>(QStringLiteral("FormSetting"));
+    QVERIFY(settingsTab);
+    int tabClicks = 0;
+    connect(settingsTab, &QAbstractButton::clicked, this, [&tabClicks] { ++tabClicks; });
+
+    OtherProgram other;
+    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), 10000);
+    bool busyHadKeyboard = false;
+    bool clicked = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        if (!clicked && busy->waitsForOwner()) {
+            clicked = true;
+            // Not from inside this slot: the click's own events are to run in the loop.
+            QTimer::singleShot(0, this, [&] {
+                if (clickAt(settingsTab->mapToGlobal(settingsTab->rect().center())))
+                    busyHadKeyboard = QTest::qWaitFor([busy] { return QGuiApplication::focusWindow() == busy->windowHandle(); },
+                                                      5000);
+            });
+        }
+    });
+    look.start(10);
+    const int mark = world.hub.mark();
+    HidSim_SetAwake(world.mouse.mouse, 1);
+    QVERIFY(waitForLoad(world.hub, mark));
+    look.stop();
+    QVERIFY2(clicked, "the busy dialog never waited");
+    QVERIFY2(busyHadKeyboard, "the busy dialog did not come with the click");
+    QCOMPARE(tabClicks, 0);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// The window hidden in the tray (trayer here) by the choice page's minimise button; the tray
+// ends, twice: each time the window comes back within seconds, and with a tray there again the
+// minimise button hides it there once more.
+void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        QSKIP("no trayer (scripts/deps installs it)");
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("the window manager keeps a tray of its own (fluxbox's toolbar), which does not go");
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    auto* minimise = window->findChild<QWidget*>(QStringLiteral("MinButton"));
+    QVERIFY(minimise);
+    for (int round = 0; round < 2; ++round) {
+        const pid_t trayer = spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24", "--SetPartialStrut", "false"});
+        QVERIFY(trayer > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        clickInWindow(minimise);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+        QVERIFY(m_window->trayIcon()->isVisible());
+        stop(trayer);
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->windowHandle()->isExposed(), 5000);
+        QVERIFY(!window->isMinimized());
+        QVERIFY(!m_window->trayIcon()->isVisible());
+    }
+}
+
 // A notice closed 30 times by a click on its close button, the pointer left where the notice
-// was: no X error. Run last: the messages of the whole run count.
+// was: no X error. Run after every other dialog case: the messages of the whole run count.
+// (The tray's case comes after it: where a tray ends, Qt's own tray icon, gone with it, may
+// draw X errors of Qt's clean-up, which are none of the dialogs'.)
 void DialogWindowsX11Test::closesUnderThePointerQuietly()
 {
     if (!skipReason.empty())
@@ -653,20 +811,30 @@ void DialogWindowsX11Test::closesUnderThePointerQuietly()
 
 int main(int argc, char* argv[])
 {
-    if (argc > 1 && std::string(argv[1]) == "--other-program")
+    if (argc > 2 && std::string(argv[1]) == "--other-program")
         return runOtherProgram(argc, argv);
+    // "--window-manager NAME" picks the manager (openbox without it); the rest goes to Qt Test.
+    std::string manager = "openbox";
+    std::vector<char*> testArgs;
+    for (int i = 0; i < argc; ++i) {
+        if (std::string(argv[i]) == "--window-manager" && i + 1 < argc)
+            manager = argv[++i];
+        else
+            testArgs.push_back(argv[i]);
+    }
+    int testArgc = int(testArgs.size());
     std::unique_ptr<XServerWithManager> server;
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         skipReason = "no xdotool (scripts/deps installs it)";
     } else if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty()) {
         skipReason = "no xprop (x11-utils; scripts/deps installs it)";
     } else {
-        server = std::make_unique<XServerWithManager>();
+        server = std::make_unique<XServerWithManager>(manager);
         skipReason = server->unavailable;
     }
-    QApplication app(argc, argv);
+    QApplication app(testArgc, testArgs.data());
     DialogWindowsX11Test test;
-    return QTest::qExec(&test, argc, argv);
+    return QTest::qExec(&test, testArgc, testArgs.data());
 }
 
 #include "tst_dialog_windows_x11.moc"

@@ -1,10 +1,12 @@
 // A quit signal (a logout) while a dialog is open, on the real program and a simulated receiver
 // mouse, run as a child process of this test: the pairing dialog opened by Space in the frame or
-// by the settings page's pair button, or the busy dialog of a wake's load that waits for the
-// minimised window. The program ends with status 0, opens no link and asks no read after the
-// signal, and the mouse's cache holds what the mouse holds.
+// by the settings page's pair button (also with its receiver pulled during the quit, so that its
+// presence check closes it then), or the busy dialog of a wake's load that waits for the
+// minimised window. The program ends with status 0, opens no link, asks no read and arms no
+// hot-plug watch after the signal, and the mouse's cache holds what the mouse holds.
 #include "app/Startup.h"
 #include "common/AppPaths.h"
+#include "common/ProgramWaits.h"
 #include "device/DeviceCache.h"
 #include "device/WorkingImage.h"
 #include "device/Worker.h"
@@ -65,9 +67,11 @@ public:
     }
 
 private:
-    // True once the signal is raised.
+    // True once nothing is left to do.
     bool step()
     {
+        if (m_stage == Signalled)
+            return pullReceiverOnceQuitting();
         QWidget* modal = QApplication::activeModalWidget();
         if (qobject_cast<UpDataParam*>(modal))
             m_busySeen = true;
@@ -92,7 +96,7 @@ private:
             // The frame with the mouse's configuration, its busy dialog gone.
             if (m_top->currentPage() != DialogMain::FramePage || modal || !m_busySeen || !WorkingImageLoaded())
                 return false;
-            if (m_mode == "frame") {
+            if (m_mode == "frame" || m_mode == "presence") {
                 QTimer::singleShot(0, m_top, [top = m_top] {
                     keys::tap(top, keys::Key{Qt::Key_Space, QStringLiteral(" "), 65, 0x20});
                 });
@@ -121,9 +125,28 @@ private:
                 return false;
             HidSim_ClearCallLog();
             say("SIGNAL");
+            if (m_mode == "presence") {
+                // The quit's wait outlasts a presence check, which runs in it.
+                ProgramWaits::setWaitScale(2.0 * Match::PresenceCheckMs / ProgramWaits::QuitMs);
+                m_stage = Signalled;
+            }
             ::raise(SIGTERM);
-            return true;
+            return m_mode != "presence";
         }
+    }
+
+    // The receiver goes once the quit has stopped the hot-plug watch: the pairing dialog's next
+    // presence check, within the quit's wait, finds it gone and closes the dialog.
+    bool pullReceiverOnceQuitting()
+    {
+        for (int i = 0; i < HidSim_CallLogCount(); ++i) {
+            char entry[256] = {};
+            if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0 && std::strncmp(entry, "StopUsbChanged", 14) == 0) {
+                HidSim_SetPlugged(ReceiverInterface, 0);
+                return true;
+            }
+        }
+        return false;
     }
 
     // Sent once the poll's slot has returned: a dialog the click opens runs its loop there,
@@ -141,6 +164,10 @@ private:
         }
         return shown(qobject_cast<Match*>(QApplication::activeModalWidget()));
     }
+
+    // The scenario's receiver, its only interface.
+    static constexpr int ReceiverInterface = 0;
+    static constexpr int Signalled = 4;
 
     DialogMain* m_top;
     const QByteArray m_mode;
@@ -179,6 +206,7 @@ private slots:
         QTest::addColumn<QByteArray>("mode");
         QTest::newRow("pairing opened by Space in the frame") << QByteArray("frame");
         QTest::newRow("pairing opened on the settings page") << QByteArray("settings");
+        QTest::newRow("pairing whose receiver goes during the quit") << QByteArray("presence");
         QTest::newRow("busy dialog waiting for the minimised window") << QByteArray("waiting");
     }
     void quitSignalWithADialogOpen()
@@ -217,7 +245,9 @@ private slots:
         const QByteArray since = mode == "waiting" ? QByteArray() : out.mid(signal);
         for (const QByteArray& line : since.split('\n')) {
             const QByteArray call = line.mid(5);
-            QVERIFY2(!line.startsWith("CALL ") || !(call.startsWith("UsbServerC_Start") || call.startsWith("UsbServer_Read")),
+            QVERIFY2(!line.startsWith("CALL ")
+                         || !(call.startsWith("UsbServerC_Start") || call.startsWith("UsbServer_Read")
+                              || call.startsWith("StartUsbChanged")),
                      since.constData());
         }
 
