@@ -354,6 +354,43 @@ private slots:
         QCOMPARE(a, SingleInstance::keyFor("/home/a/AppData/Local/TrelmC"));
     }
 
+    // A logout while a notice of the start shows (the second start's, the unusable user
+    // folder's): the program ends at once with status 0, and builds no window.
+    void quitSignalDuringAStartNotice_data()
+    {
+        QTest::addColumn<bool>("secondStart");
+        QTest::newRow("already running") << true;
+        QTest::newRow("user folder unusable") << false;
+    }
+    void quitSignalDuringAStartNotice()
+    {
+        QFETCH(bool, secondStart);
+        TestEnv env;
+        QProcess first;
+        if (secondStart) {
+            first.setProcessEnvironment(childEnvironment(env.home()));
+            first.start(childPath(), {"start"});
+            QVERIFY(waitForLine(first, "TOPWINDOW"));
+        } else {
+            writeFile(env.userDir(), "not a folder");
+        }
+        QProcess child;
+        child.setProcessEnvironment(childEnvironment(env.home()));
+        child.start(childPath(), {"start", "hold-notices"});
+        QByteArray out;
+        QVERIFY(waitForLine(child, secondStart ? "NOTICE ExeIsRun" : "NOTICE UserFolderFail", &out));
+        QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+        QVERIFY(child.waitForFinished(60000));
+        out += child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(!out.contains("TOPWINDOW"), out.constData());
+        if (secondStart) {
+            first.kill();
+            first.waitForFinished();
+        }
+    }
+
     void secondStartShowsNoticeAndEnds()
     {
         TestEnv env;

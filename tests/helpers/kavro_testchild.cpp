@@ -2,7 +2,8 @@
 //   kavro_testchild start   the program's start with a plain top window; prints "TOPWINDOW" when it
 //                           is built, "NOTICE <class>" (then closes it) when a modal notice shows,
 //                           "CLOSED" when the top window is closed and "ENDED <status>" at the end;
-//                           "start other-window" also shows a second window beside it
+//                           "start other-window" also shows a second window beside it;
+//                           "start hold-notices" leaves every notice open (told once)
 //   kavro_testchild segv | abort | throw | thread-segv   installs the crash handler and crashes
 //   kavro_testchild start-segv   the program's start, whose top window crashes while it is built
 //   kavro_testchild two-reports   installs the crash handler and writes two reports at once
@@ -45,6 +46,7 @@
 
 namespace {
 bool startMode = false;
+bool holdNotices = false;
 
 void say(const char* text, const char* detail = "")
 {
@@ -58,10 +60,14 @@ void closeModalNotices()
         return;
     auto* poll = new QTimer(qApp);
     QObject::connect(poll, &QTimer::timeout, [] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            say("NOTICE ", modal->metaObject()->className());
+        static QWidget* told = nullptr;
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || (holdNotices && modal == told))
+            return;
+        say("NOTICE ", modal->metaObject()->className());
+        told = modal;
+        if (!holdNotices)
             modal->close();
-        }
     });
     poll->start(100);
 }
@@ -140,6 +146,7 @@ int main(int argc, char* argv[])
     if (std::strcmp(mode, "start") == 0) {
         startMode = true;
         const bool otherWindow = argc > 2 && std::strcmp(argv[2], "other-window") == 0;
+        holdNotices = argc > 2 && std::strcmp(argv[2], "hold-notices") == 0;
         const int status = runProgram(argc, argv, [otherWindow] {
             say("TOPWINDOW");
             auto* top = new ReportingWindow;
