@@ -1,5 +1,5 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
-// one named by --window-manager: xfwm4, fluxbox; started by this test, and every case is
+// one named by --window-manager: xfwm4, fluxbox, kwin_x11, mutter; started by this test, and every case is
 // skipped with the reason where they cannot start): a dialog goes with its window when the
 // window is minimised and restored, takes the keyboard on a click after another program had
 // it, and closes under the pointer without an X error; a load the user did not ask for neither
@@ -136,6 +136,11 @@ public:
             command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
         else if (manager == "fluxbox")
             command = {"fluxbox"};
+        // Not installed by scripts/deps, for a run by hand: KDE's and GNOME's managers.
+        else if (manager == "kwin_x11")
+            command = {"dbus-run-session", "--", "kwin_x11"};
+        else if (manager == "mutter")
+            command = {"dbus-run-session", "--", "mutter", "--x11", "--sm-disable"};
         if (command.empty()) {
             unavailable = "no such window manager here: " + manager;
             return;
