@@ -275,8 +275,8 @@ void TestHidUsbThreads::exitWaitsForTheRunningCallback()
     DataRecorder recorder;
     QSemaphore entered;
     QSemaphore closeBegun;
-    std::atomic<bool> closeReturned{false};
-    std::atomic<bool> endedBeforeTheCloseReturned{false};
+    QSemaphore closeReturned;
+    std::atomic<int> closeReturnedWhileRunning{-1};  // -1: the callback was not held
     std::atomic<int> closedInside{0};
     recorder.setHook([&](const Answer& a) {
         if (a.kind == 14) {
@@ -285,8 +285,10 @@ void TestHidUsbThreads::exitWaitsForTheRunningCallback()
             return;
         }
         entered.release();
+        // A close that did not wait returns now, and is seen here; the close that waits does
+        // not return, whatever this wait's length.
         if (holdUntilTheLinkCloses(closeBegun))
-            endedBeforeTheCloseReturned = !closeReturned;
+            closeReturnedWhileRunning = closeReturned.tryAcquire(1, 50) ? 1 : 0;
     });
     releaseWhenACloseBegins(&closeBegun);
     UsbServerC_Start(d.path.constData(), d.path.constData(), DataRecorder::callback());
@@ -295,10 +297,10 @@ void TestHidUsbThreads::exitWaitsForTheRunningCallback()
     UsbServer_ReadCurrentDPI();
     QVERIFY(entered.tryAcquire(1, 5000));
     UsbServer_Exit();
-    closeReturned = true;
+    closeReturned.release();
     HidSim_SetLinkCallHook(nullptr, nullptr);
     QVERIFY(deliver());
-    QVERIFY(endedBeforeTheCloseReturned);
+    QCOMPARE(closeReturnedWhileRunning.load(), 0);
     QCOMPARE(recorder.count(), 1);  // the answers queued behind it were dropped
     QCOMPARE(countCalls(GaveUpLine), 0);
 

@@ -83,7 +83,8 @@ void deliverAnswer(uint64_t generation, const std::vector<uint8_t>& header, std:
             callback = s.linkCallback;
         if (!callback)
             return;
-        running = s.deliveries.insert(s.deliveries.end(), State::RunningDelivery{generation, std::this_thread::get_id()});
+        running = s.deliveries.insert(s.deliveries.end(),
+                                      State::RunningDelivery{generation, std::this_thread::get_id()});
     }
     std::vector<uint8_t> headerCopy = header;
     uint8_t empty = 0;
