@@ -21,6 +21,11 @@ std::atomic<int> g_secondHotplug{0};
 std::atomic<bool> g_hotplugOffGui{false};
 std::atomic<int> g_otherLinkAnswers{0};
 
+// The library's bound on a close's wait for a running callback, and a close that did not wait.
+constexpr qint64 CloseWaitMs = 1000;
+constexpr qint64 FastCloseMs = 500;
+const QString GaveUpLine = QStringLiteral("link close gave up");
+
 void checkGuiThread()
 {
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
@@ -44,6 +49,70 @@ void otherLink(uint8_t*, int, uint8_t*, uint32_t)
     ++g_otherLinkAnswers;
 }
 
+qint64 closeTime()
+{
+    QElapsedTimer clock;
+    clock.start();
+    UsbServer_Exit();
+    return clock.elapsed();
+}
+
+// Releases closeBegun each time a close (UsbServer_Exit) begins, on the closing thread.
+void releaseWhenACloseBegins(QSemaphore* closeBegun)
+{
+    HidSim_SetLinkCallHook(
+        [](const char* name, void* context) {
+            if (qstrcmp(name, "UsbServer_Exit") == 0)
+                static_cast<QSemaphore*>(context)->release();
+        },
+        closeBegun);
+}
+
+// For a callback held until a close began: returns once that close has closed the link (a
+// read is refused), so the close finds the callback running and has to wait for it.
+bool holdUntilTheLinkCloses(QSemaphore& closeBegun)
+{
+    if (!closeBegun.tryAcquire(1, 5000))
+        return false;
+    while (UsbServer_ReadVersion() == 1)
+        std::this_thread::yield();
+    return true;
+}
+
+// A link whose callback, once an answer reaches it, does not return until the fixture ends,
+// as a callback waiting for a thread that never serves it.
+class StuckLink {
+public:
+    StuckLink()
+    {
+        s_entered.tryAcquire(s_entered.available());
+        s_release.tryAcquire(s_release.available());
+    }
+    ~StuckLink()
+    {
+        s_release.release();
+        HidSim_DeliverPending(5000);
+    }
+    // Opens the link (replacing the open one) and asks an answer, which gets stuck.
+    static void open(const QByteArray& path)
+    {
+        UsbServerC_Start(path.constData(), path.constData(), &callback);
+        UsbServer_ReadBatteryLevel();
+    }
+    static bool waitStuck() { return s_entered.tryAcquire(1, 5000); }
+
+private:
+    static void callback(uint8_t*, int, uint8_t*, uint32_t)
+    {
+        s_entered.release();
+        s_release.acquire();
+    }
+    static QSemaphore s_entered;
+    static QSemaphore s_release;
+};
+QSemaphore StuckLink::s_entered;
+QSemaphore StuckLink::s_release;
+
 }  // namespace
 
 class TestHidUsbThreads : public QObject {
@@ -59,6 +128,7 @@ private slots:
     }
     void cleanup()
     {
+        HidSim_SetLinkCallHook(nullptr, nullptr);
         StopUsbChanged();
         UsbServer_Exit();
         m_env.reset();
@@ -71,6 +141,9 @@ private slots:
     void readsInsideCallbackArriveAfterIt();
     void exitWaitsForTheRunningCallback();
     void exitDoesNotHangOnABlockedCallback();
+    void aStuckCallbackHoldsUpOnlyTheCloseOfItsLink_data();
+    void aStuckCallbackHoldsUpOnlyTheCloseOfItsLink();
+    void closeDoesNotWaitForALinkOpenedMeanwhile();
     void startReplacesTheOpenLink();
     void guiThreadMayCallLibraryWhileCallbackWaitsForIt();
     void everyFunctionIsSafeAfterClose();
@@ -193,14 +266,17 @@ void TestHidUsbThreads::readsInsideCallbackArriveAfterIt()
 }
 
 // Once the close has returned, the caller's callback has returned and receives nothing more:
-// the program may then tear down what the callback uses. A callback that closes the link
+// the program may then tear down what the callback uses. The callback is held until the close
+// has closed the link, so the close always finds it running. A callback that closes the link
 // itself is not waited for.
 void TestHidUsbThreads::exitWaitsForTheRunningCallback()
 {
     const Device d = addCableMouse(1);
     DataRecorder recorder;
     QSemaphore entered;
-    std::atomic<bool> returned{false};
+    QSemaphore closeBegun;
+    QSemaphore closeReturned;
+    std::atomic<int> closeReturnedWhileRunning{-1};  // -1: the callback was not held
     std::atomic<int> closedInside{0};
     recorder.setHook([&](const Answer& a) {
         if (a.kind == 14) {
@@ -209,19 +285,24 @@ void TestHidUsbThreads::exitWaitsForTheRunningCallback()
             return;
         }
         entered.release();
-        // Long enough for the close below to come while the callback runs.
-        QThread::msleep(100);
-        returned = true;
+        // A close that did not wait returns now, and is seen here; the close that waits does
+        // not return, whatever this wait's length.
+        if (holdUntilTheLinkCloses(closeBegun))
+            closeReturnedWhileRunning = closeReturned.tryAcquire(1, 50) ? 1 : 0;
     });
+    releaseWhenACloseBegins(&closeBegun);
     UsbServerC_Start(d.path.constData(), d.path.constData(), DataRecorder::callback());
     UsbServer_ReadReportRate();
     UsbServer_ReadBatteryLevel();
     UsbServer_ReadCurrentDPI();
     QVERIFY(entered.tryAcquire(1, 5000));
     UsbServer_Exit();
-    QVERIFY(returned);
+    closeReturned.release();
+    HidSim_SetLinkCallHook(nullptr, nullptr);
     QVERIFY(deliver());
+    QCOMPARE(closeReturnedWhileRunning.load(), 0);
     QCOMPARE(recorder.count(), 1);  // the answers queued behind it were dropped
+    QCOMPARE(countCalls(GaveUpLine), 0);
 
     UsbServerC_Start(d.path.constData(), d.path.constData(), DataRecorder::callback());
     UsbServer_ReadConfig();
@@ -255,6 +336,62 @@ void TestHidUsbThreads::exitDoesNotHangOnABlockedCallback()
     release.release(10);
     QVERIFY(deliver());
     QCOMPARE(recorder.count(), 1);
+}
+
+// A callback that never returns holds up the close of its own link for the bound, once, and
+// no other close: not that of a link opened after it, nor that of the link that replaced it.
+void TestHidUsbThreads::aStuckCallbackHoldsUpOnlyTheCloseOfItsLink_data()
+{
+    QTest::addColumn<bool>("closedFirst");
+    QTest::newRow("its link closed, then another") << true;
+    QTest::newRow("its link replaced by another") << false;
+}
+
+void TestHidUsbThreads::aStuckCallbackHoldsUpOnlyTheCloseOfItsLink()
+{
+    QFETCH(bool, closedFirst);
+    const Device stuck = addCableMouse(1);
+    const Device other = addReceiverMouse(2);
+    StuckLink hold;
+    hold.open(stuck.path);
+    QVERIFY(hold.waitStuck());
+    if (closedFirst) {
+        const qint64 ms = closeTime();
+        QVERIFY2(ms >= CloseWaitMs - 50 && ms < CloseWaitMs + 2000, qPrintable(QString::number(ms)));
+        QCOMPARE(countCalls(GaveUpLine), 1);
+    }
+    for (int close = 0; close < 2; ++close) {
+        QCOMPARE(UsbServerC_Start(other.path.constData(), other.path.constData(), &otherLink), 1);
+        UsbServer_ReadBatteryLevel();
+        const qint64 ms = closeTime();
+        QVERIFY2(ms < FastCloseMs, qPrintable(QString::number(ms)));
+    }
+    QCOMPARE(countCalls(GaveUpLine), closedFirst ? 1 : 0);
+}
+
+// A link opened while a close waits for its callback (here by that callback) is not the link
+// being closed: its answer, stuck in its callback, does not hold up the close.
+void TestHidUsbThreads::closeDoesNotWaitForALinkOpenedMeanwhile()
+{
+    const Device first = addCableMouse(1);
+    const Device second = addReceiverMouse(2);
+    StuckLink hold;
+    DataRecorder recorder;
+    QSemaphore entered;
+    QSemaphore closeBegun;
+    recorder.setHook([&](const Answer&) {
+        entered.release();
+        if (holdUntilTheLinkCloses(closeBegun))
+            hold.open(second.path);
+    });
+    releaseWhenACloseBegins(&closeBegun);
+    UsbServerC_Start(first.path.constData(), first.path.constData(), DataRecorder::callback());
+    UsbServer_ReadReportRate();
+    QVERIFY(entered.tryAcquire(1, 5000));
+    const qint64 ms = closeTime();
+    QVERIFY2(ms < FastCloseMs, qPrintable(QString::number(ms)));
+    QVERIFY(hold.waitStuck());
+    QCOMPARE(countCalls(GaveUpLine), 0);
 }
 
 void TestHidUsbThreads::startReplacesTheOpenLink()

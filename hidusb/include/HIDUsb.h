@@ -110,9 +110,11 @@ HIDUSB_API int StopUsbChanged(void);
 
 /* Data link. Start replaces an open link and Exit closes it; either way the answers that
  * were not yet delivered are dropped and the old callback receives nothing more. A callback
- * already running finishes: Exit returns once it has returned (unless Exit is called from
- * the callback itself, or the callback is still running after a second), Start does not
- * wait for it. */
+ * already running finishes: Exit returns once the callback of the link it closes has
+ * returned (unless Exit is called from that callback itself, or the callback is still
+ * running after a second: then Exit gives up, with a line in the call log), Start does not
+ * wait for it. Exit never waits for a callback of another link: one that Start replaced,
+ * or one opened while Exit waits. */
 HIDUSB_API int UsbServerC_Start(const char* path, const char* path2, UsbDataCallback callback);
 HIDUSB_API void UsbServer_Exit(void);
 HIDUSB_API int UsbServer_SetPCDriverStatus(uint8_t status);

@@ -175,7 +175,9 @@ HIDUSB_API void HidSim_SetLinkCallHook(HidSimLinkCallHook hook, void* context);
 
 /* Call log: one entry per public library call, "Name(arg, arg)", except the five answer
  * decoders (ProtocolDataParser, BufferToDPILed, BufferToLedBar, GetDeviceBatteryStatus,
- * GetDeviceStatusChanged), which only convert bytes and are not recorded. */
+ * GetDeviceStatusChanged), which only convert bytes and are not recorded. One more line,
+ * "link close gave up: its callback still ran after 1000 ms", is logged when a close
+ * (UsbServer_Exit) stops waiting for its link's callback. */
 HIDUSB_API int HidSim_CallLogCount(void);
 /* Copies entry index into buffer; 0 on success. */
 HIDUSB_API int HidSim_CallLogEntry(int index, char* buffer, int size);

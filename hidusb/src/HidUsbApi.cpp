@@ -4,7 +4,6 @@
 #include "ImageCodec.h"
 #include "SimState.h"
 
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -252,13 +251,15 @@ void UsbServer_Exit(void)
     runLinkCallHook("UsbServer_Exit");
     std::unique_lock<std::mutex> lock(s.mutex);
     logCallLocked(s, "UsbServer_Exit()");
+    const uint64_t closing = s.linkGeneration;
     closeLinkLocked(s);
-    // An answer being delivered has returned when the close does: after it, the caller's
-    // callback never runs again. Not when called from that callback itself; and a callback
-    // that waits for the caller cannot hang the close for more than CloseWaitMs.
-    if (std::this_thread::get_id() != s.deliveryThread)
-        s.deliveryEnded.wait_for(lock, std::chrono::milliseconds(CloseWaitMs),
-                                 [&s] { return s.deliveriesRunning == 0; });
+    // An answer of this link being delivered has returned when the close does: after it, the
+    // caller's callback never runs again for this link. Not when called from that callback
+    // itself; and a callback that waits for the caller cannot hang the close for more than
+    // CloseWaitMs. Callbacks of other links (one replaced by a start, one opened meanwhile)
+    // are not waited for, so one that never returns holds up one close at most: its own.
+    if (!waitForLinkCallbacksLocked(s, lock, closing, CloseWaitMs))
+        logCallLocked(s, "link close gave up: its callback still ran after %d ms", CloseWaitMs);
 }
 
 int UsbServer_SetPCDriverStatus(uint8_t status)

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <cctype>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -75,21 +76,22 @@ void deliverAnswer(uint64_t generation, const std::vector<uint8_t>& header, std:
 {
     State& s = state();
     UsbDataCallback callback = nullptr;
+    std::list<State::RunningDelivery>::iterator running;
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         if (s.linkOpen && generation == s.linkGeneration)
             callback = s.linkCallback;
         if (!callback)
             return;
-        ++s.deliveriesRunning;
-        s.deliveryThread = std::this_thread::get_id();
+        running = s.deliveries.insert(s.deliveries.end(),
+                                      State::RunningDelivery{generation, std::this_thread::get_id()});
     }
     std::vector<uint8_t> headerCopy = header;
     uint8_t empty = 0;
     callback(headerCopy.data(), static_cast<int>(headerCopy.size()), payload.empty() ? &empty : payload.data(),
              static_cast<uint32_t>(payload.size()));
     std::lock_guard<std::mutex> lock(s.mutex);
-    --s.deliveriesRunning;
+    s.deliveries.erase(running);
     s.deliveryEnded.notify_all();
 }
 
@@ -336,6 +338,18 @@ void closeLinkLocked(State& s)
     s.linkPath.clear();
     s.linkCallback = nullptr;
     s.data.clear();
+}
+
+bool waitForLinkCallbacksLocked(State& s, std::unique_lock<std::mutex>& lock, uint64_t generation, int timeoutMs)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    return s.deliveryEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+        for (const State::RunningDelivery& d : s.deliveries) {
+            if (d.generation == generation && d.thread != self)
+                return false;
+        }
+        return true;
+    });
 }
 
 bool queueAnswerLocked(State& s, uint8_t kind, uint8_t sub, uint8_t command, const uint8_t* data, uint32_t length)

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -105,10 +106,13 @@ struct State {
     std::string linkPath;
     UsbDataCallback linkCallback = nullptr;
     uint64_t linkGeneration = 0;
-    // Answers handed to a link callback that has not returned yet, and the thread they run
-    // on: the link's close waits for them.
-    int deliveriesRunning = 0;
-    std::thread::id deliveryThread;
+    // Answers handed to a link callback that has not returned yet: the link they belong to
+    // (its generation) and the thread they run on. A link's close waits for its own.
+    struct RunningDelivery {
+        uint64_t generation;
+        std::thread::id thread;
+    };
+    std::list<RunningDelivery> deliveries;
     std::condition_variable deliveryEnded;
     int pcDriverStatus = 0;
 
@@ -168,6 +172,9 @@ long parseHexId(const char* text);
 
 // Closes the data link: answers still queued for it are dropped.
 void closeLinkLocked(State& s);
+// Waits until no callback of the link of that generation runs, one on the calling thread
+// aside (a callback that closes its own link); false when one still runs after timeoutMs.
+bool waitForLinkCallbacksLocked(State& s, std::unique_lock<std::mutex>& lock, uint64_t generation, int timeoutMs);
 // Queues an answer on the open link; false when no link is open.
 bool queueAnswerLocked(State& s, uint8_t kind, uint8_t sub, uint8_t command, const uint8_t* data, uint32_t length);
 // Posts a hot-plug call to the GUI thread when a callback is registered.
