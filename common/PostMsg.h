@@ -6,8 +6,8 @@
 #include <QString>
 
 #include "HIDUsb.h"
-#include "device/DeviceAllInfo.h"
-#include "device/FlashDataMap.h"
+#include "common/DeviceAllInfo.h"
+#include "common/FlashDataMap.h"
 
 // The signal hub: the one channel between pages, between the device side and the pages,
 // and towards the shell. Receivers connect by string signature, e.g.

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // Records of the key-typing button functions (type 5) and the DPI-lock codes (type 10).
 

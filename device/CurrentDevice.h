@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-#include "device/DeviceAllInfo.h"
+#include "common/DeviceAllInfo.h"
 
 // The current device: its record, the path every device-side library call uses, and the
 // two cache file names. All four sit behind one lock; readers get copies. Safe from any

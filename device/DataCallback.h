@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "HIDUsb.h"
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // The data callback that the program hands to the device library (UsbServerC_Start). The
 // library calls it on its own data thread with every answer and event of the mouse or the

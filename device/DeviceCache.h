@@ -2,7 +2,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // Device cache files: one device image per mouse model in the per-user "/Device_Info/"
 // folder, so the pages can be filled while the mouse is offline. Content: a data-stream

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "HIDUsb.h"
-#include "device/DeviceAllInfo.h"
+#include "common/DeviceAllInfo.h"
 
 // Device records: how found devices are described from the library and the catalogue.
 // The current device lives in device/CurrentDevice.h.

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // Device parameter setters: one per field of the device image. Each asks the library
 // whether the current device is online; online, it writes its field into the working image

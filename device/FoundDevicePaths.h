@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "device/DeviceAllInfo.h"
+#include "common/DeviceAllInfo.h"
 
 // How the library's path texts are read and handed back. The frame's scan treats them as
 // UTF-8, the device-choice page as the local 8-bit encoding.

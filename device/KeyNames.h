@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // Key names and the codes the mouse stores. Above the device every key is a key name ("A",
 // "F5", "LCtrl", "Num+", an arrow, or the translated name of a mouse button); the records hold

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // Macro names: the name field of a macro record and the rule for names that become file names.
 // The record holds at most 30 name bytes in UTF-8 here, fixed whatever the process locale, so

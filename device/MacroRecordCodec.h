@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // A macro as the Macro page lists it: rows of key events and delays. A row is a delay exactly
 // when its text contains "ms" ("15ms": 15 ms after the key event before it); any other row is

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <QString>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // Profile exchange files: a data stream of three length-prefixed byte blocks (32-bit
 // big-endian length, then the bytes): the maker tag and the model's sensor name, both

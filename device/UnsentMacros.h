@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // Macro saves that have not reached their mouse yet (it slept, or its settings had not
 // arrived), by mouse and device key. The macro's file holds the edit; until the save has gone

@@ -3,7 +3,7 @@
 #include <QPair>
 #include <QString>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // The per-user file that keeps macro saves a sleeping mouse has not had yet across a restart:
 // "<per-user folder>/UnsentMacros.json", a JSON object whose list "saves" holds one object

@@ -3,8 +3,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include "common/DeviceAllInfo.h"
 #include "common/ProgramWaits.h"
-#include "device/DeviceAllInfo.h"
 
 #include <atomic>
 #include <mutex>

@@ -2,7 +2,7 @@
 #include <QByteArray>
 #include <functional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // The one working device image: the program's copy of the current mouse's configuration.
 // Written by the GUI thread (setters, profile import) and by the library's data thread, so

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "device/DeviceAllInfo.h"
+#include "common/DeviceAllInfo.h"
 #include "device/DeviceRecords.h"
 
 // The device-choice page's list of found devices and the scan that fills it. Widget-free;

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "device/DeviceAllInfo.h"
+#include "common/DeviceAllInfo.h"
 
 class QWidget;
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "device/DeviceAllInfo.h"
+#include "common/DeviceAllInfo.h"
 
 class DamagedInstall;
 class QLabel;

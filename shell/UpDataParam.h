@@ -3,9 +3,9 @@
 #include <QString>
 #include <cstdint>
 
+#include "common/FlashDataMap.h"
 #include "common/PageBusyDialog.h"
 #include "common/ProgramWaits.h"
-#include "device/FlashDataMap.h"
 
 class QTimer;
 namespace Ui {

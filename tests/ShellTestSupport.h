@@ -1,12 +1,12 @@
 #pragma once
 // Fixtures shared by the application-shell tests: a small catalogue, a language file with the
 // shell's sections, profile files and a recorder of the hub signals the shell emits.
+#include "common/FlashDataMap.h"
 #include "common/MacroSetting.h"
 #include "common/PostMsg.h"
 #include "common/Registry.h"
 #include "common/UserConfig.h"
 #include "device/CurrentDevice.h"
-#include "device/FlashDataMap.h"
 #include "device/SharedFlags.h"
 #include "support/CatalogueText.h"
 #include "support/TestEnv.h"

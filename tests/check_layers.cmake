@@ -1,13 +1,15 @@
 # Dependencies point down: app -> shell -> pages, dialogs -> device -> common -> the device
 # library; the widgets sit beside common. Fails naming every include of a folder above the
-# includer's own. Run as: cmake -DROOT=<source folder> -P check_layers.cmake
+# includer's own. A form's custom widgets (the <header> elements of forms/X.ui) are included
+# by the generated ui_X.h, so they count as includes of every file that includes ui_X.h.
+# Run as: cmake -DROOT=<source folder> -P check_layers.cmake
 set(above_app "")
 set(above_shell "app")
 set(above_pages "app;shell")
 set(above_dialogs "app;shell;pages")
 set(above_device "app;shell;pages;dialogs;widgets")
 set(above_widgets "app;shell;pages;dialogs;device")
-set(above_common "app;shell;pages;dialogs;widgets")
+set(above_common "app;shell;pages;dialogs;widgets;device")
 set(above_hidusb "app;shell;pages;dialogs;device;widgets;common")
 
 set(faults "")
@@ -18,10 +20,24 @@ foreach(folder app shell pages dialogs device widgets common hidusb)
   string(REPLACE ";" "|" banned "${above_${folder}}")
   file(GLOB_RECURSE sources "${ROOT}/${folder}/*.h" "${ROOT}/${folder}/*.cpp")
   foreach(source ${sources})
+    file(RELATIVE_PATH name "${ROOT}" "${source}")
     file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<](${banned})/")
     foreach(line ${lines})
-      file(RELATIVE_PATH name "${ROOT}" "${source}")
       string(APPEND faults "  ${name}: ${line}\n")
+    endforeach()
+
+    file(STRINGS "${source}" form_includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]ui_[A-Za-z0-9_]+\\.h[\">]")
+    foreach(line ${form_includes})
+      string(REGEX REPLACE ".*[\"<]ui_([A-Za-z0-9_]+)\\.h[\">].*" "\\1" form "${line}")
+      set(form_file "${ROOT}/forms/${form}.ui")
+      if(NOT EXISTS "${form_file}")
+        continue()
+      endif()
+      file(STRINGS "${form_file}" headers REGEX "<header[^>]*>[ \t]*(${banned})/")
+      foreach(header ${headers})
+        string(REGEX REPLACE ".*(<header[^>]*>[^<]*</header>).*" "\\1" header "${header}")
+        string(APPEND faults "  ${name}: forms/${form}.ui ${header}\n")
+      endforeach()
     endforeach()
   endforeach()
 endforeach()

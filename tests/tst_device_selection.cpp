@@ -13,7 +13,7 @@
 #include "device/DeviceRecords.h"
 #include "device/DataCallback.h"
 #include "device/DeviceSetters.h"
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "device/WorkingImage.h"

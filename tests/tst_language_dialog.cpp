@@ -8,10 +8,15 @@
 #include "device/SharedFlags.h"
 #include "pages/settings/LanSetting.h"
 #include "pages/settings/Match.h"
+#include "shell/Dialog.h"
+#include "shell/DialogMain.h"
 #include "support/HidSimScript.h"
+#include "support/HubRecorder.h"
 #include "support/UrlCatcher.h"
 #include "support/ModalAnswerer.h"
+#include "support/ProgramWorld.h"
 #include "support/Wait.h"
+#include "support/WindowClick.h"
 
 #include "HIDUsbControl.h"
 
@@ -19,6 +24,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -47,7 +53,10 @@ private slots:
     }
     void cleanup()
     {
-        MainPageActive = 0;
+        UsbServer_Exit();
+        ChoiceDeviceList.clear();
+        ResetCurrentDevice();
+        clearShellFlags();
         m_env.reset();
     }
 
@@ -120,33 +129,41 @@ private slots:
         QCOMPARE(dialog.pos(), after);
     }
 
-    // The pair button closes the dialog, places the pairing dialog over where it stood and,
-    // once pairing is done, gives the frame back its hot-plug watch, its link and a full read.
+    // In the frame of a mouse behind its receiver, reached by a click on its tile: the pair
+    // button closes the dialog, places the pairing dialog over where it stood and, once
+    // pairing is done, gives the frame back its hot-plug watch, its link and a full read.
     void pairButtonPairsThenRestoresTheFrameLink()
     {
         const SimScript::Device d = SimScript::addReceiverMouse(1);
-        makeCurrent(d.path);
-        MainPageActive = 1;  // the frame is shown, as a tile click leaves it
-        LanSetting dialog;
-        dialog.move(300, 200);
+        ModalAnswerer answerer;  // the load's busy dialog goes by its default answer
+        linktest::HubRecorder hub;
+        DialogMain window;
+        window.show();
+        SimScript::settle();
+        QVERIFY(loadFirstTile(window, hub));
+        QCOMPARE(QString::fromLatin1(CurrentDevicePath()), QString::fromLatin1(d.path));
+
         QRect area;
         QPoint matchAt;
         bool settingsVisible = true;
-        ModalAnswerer answerer;
+        QPointer<QWidget> settings;
         answerer.on(QStringLiteral("LanSetting"), [&](QWidget* w) {
+            settings = w;
             area = w->geometry();
-            w->findChild<QPushButton*>(QStringLiteral("pushButton_2"))->click();
+            clickInWindow(w->findChild<QPushButton*>(QStringLiteral("pushButton_2")));
         });
         answerer.on(QStringLiteral("Match"), [&](QWidget* w) {
             matchAt = w->pos();
-            settingsVisible = dialog.isVisible();
+            settingsVisible = settings && settings->isVisible();
             ModalAnswerer::clickButton(QStringLiteral("CloseButton"))(w);
         });
+        const int before = answerer.count();
         SimScript::deliver();
         HidSim_ClearCallLog();
-        dialog.exec();
+        // The frame keeps its settings button hidden: its slot stands in for the click.
+        window.frame()->on_SetButton_clicked();
         QVERIFY(runQueuedWork());
-        QCOMPARE(answerer.handled(), (QStringList{QStringLiteral("LanSetting"), QStringLiteral("Match")}));
+        QCOMPARE(answerer.handled().mid(before), (QStringList{QStringLiteral("LanSetting"), QStringLiteral("Match")}));
         QVERIFY(!settingsVisible);
         QCOMPARE(matchAt, QPoint(area.x() + area.width() / 2 - 220, area.y() + area.height() / 2 - 120));
         const QStringList log = SimScript::callLog();

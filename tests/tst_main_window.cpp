@@ -14,8 +14,10 @@
 #include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "support/HidSimScript.h"
+#include "support/HubRecorder.h"
 #include "support/KeySender.h"
 #include "support/ModalAnswerer.h"
+#include "support/ProgramWorld.h"
 #include "support/Wait.h"
 #include "support/WindowClick.h"
 
@@ -124,7 +126,8 @@ private slots:
 
 private:
     void makeWindow();
-    // The window showing the frame, a mouse behind a receiver the current device.
+    // The window showing the frame of a mouse behind a receiver, reached by a click on its
+    // tile, the mouse's configuration loaded.
     bool showFrameOfReceiverMouse();
     // The window on the choice page, `mouse` the current device (online).
     void windowWithCurrentMouse(const SimScript::Device& mouse, DeviceAllInfo record);
@@ -134,6 +137,7 @@ private:
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<ShellSignals> m_hub;
+    std::unique_ptr<linktest::HubRecorder> m_load;  // the tile's load, for showFrameOfReceiverMouse
     std::unique_ptr<TrayWindow> m_window;
     SimScript::Device m_mouse;
 };
@@ -160,17 +164,17 @@ void MainWindowTest::makeWindow()
 
 bool MainWindowTest::showFrameOfReceiverMouse()
 {
-    DeviceAllInfo record;
-    record.kind = 1;
-    windowWithCurrentMouse(SimScript::addReceiverMouse(1), record);
-    PostMsg::instance()->SendChangeMainDialog(1);
-    return SimScript::deliver();
+    m_mouse = SimScript::addReceiverMouse(1);
+    m_load = std::make_unique<linktest::HubRecorder>();
+    makeWindow();
+    return loadFirstTile(*m_window, *m_load);
 }
 
 void MainWindowTest::cleanup()
 {
     m_window.reset();
     m_hub.reset();
+    m_load.reset();
     UsbServer_Exit();
     ChoiceDeviceList.clear();
     ResetCurrentDevice();
@@ -527,7 +531,6 @@ void MainWindowTest::keys()
 void MainWindowTest::spaceOnFramePairsThenReopensLink()
 {
     QVERIFY(showFrameOfReceiverMouse());
-    MainPageActive = 1;  // the frame is shown, as a tile click leaves it
     HidSim_ClearCallLog();
     PairChosenDevice = 0;
 

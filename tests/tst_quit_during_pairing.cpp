@@ -7,7 +7,6 @@
 #include "app/Startup.h"
 #include "common/AppPaths.h"
 #include "common/ProgramWaits.h"
-#include "device/DeviceCache.h"
 #include "device/WorkingImage.h"
 #include "device/Worker.h"
 #include "pages/settings/FormSetting.h"
@@ -15,6 +14,7 @@
 #include "shell/Dialog.h"
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
+#include "support/CacheCheck.h"
 #include "support/KeySender.h"
 #include "support/TestEnv.h"
 #include "support/WindowClick.h"
@@ -232,12 +232,19 @@ private slots:
         QProcess child;
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
-        QVERIFY(child.waitForFinished(60000));
+        const bool finished = child.waitForFinished(60000);
+        if (!finished) {
+            child.kill();
+            child.waitForFinished();
+        }
         const QByteArray out = child.readAllStandardOutput();
-        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(child.exitCode(), 0);
+        // What the child told, its standard error (a sanitizer's report) included.
+        const QByteArray told = "exit code " + QByteArray::number(child.exitCode()) + "\nstandard output:\n" + out
+                                + "standard error:\n" + child.readAllStandardError();
+        QVERIFY2(finished, told.constData());
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, told.constData());
         const int signal = out.indexOf("SIGNAL\n");
-        QVERIFY2(signal >= 0 && out.endsWith("ENDED 0\n"), out.constData());
+        QVERIFY2(signal >= 0 && out.endsWith("ENDED 0\n"), told.constData());
 
         // The calls since the signal (the log was emptied then): the quit closes the link, and
         // nothing opens it again or asks the mouse for anything. (A wake's load under way at the
@@ -252,12 +259,7 @@ private slots:
         }
 
         // The mouse was loaded before the dialog opened: its cache is what it holds.
-        QCOMPARE(HidSim_LoadScenario(scenario.toLocal8Bit().constData()), 0);
-        QByteArray image(HIDUSB_IMAGE_SIZE, 0);
-        QCOMPARE(HidSim_GetImage(0, HidSim_ActiveProfile(0), reinterpret_cast<uint8_t*>(image.data())), 0);
-        QFile cache(DeviceCacheFolder() + DeviceCacheFileName(0x0A, 2));
-        QVERIFY(cache.open(QIODevice::ReadOnly));
-        QCOMPARE(cache.readAll().mid(4), image);
+        compareCacheWithScenarioMouse(scenario, 0x0A, 2);
     }
 };
 

@@ -2,10 +2,8 @@
 #include "app/CrashHandler.h"
 #include "app/SingleInstance.h"
 #include "app/UserFolders.h"
-#include "device/DeviceCache.h"
+#include "support/CacheCheck.h"
 #include "support/TestEnv.h"
-
-#include "HIDUsbControl.h"
 
 #include <QDir>
 #include <QFile>
@@ -318,12 +316,7 @@ private slots:
 
         // The scenario's mouse starts from its factory values: its active profile is what the
         // load read.
-        QCOMPARE(HidSim_LoadScenario(scenario.toLocal8Bit().constData()), 0);
-        QByteArray image(HIDUSB_IMAGE_SIZE, 0);
-        QCOMPARE(HidSim_GetImage(0, HidSim_ActiveProfile(0), reinterpret_cast<uint8_t*>(image.data())), 0);
-        QFile cache(DeviceCacheFolder() + DeviceCacheFileName(0x0A, 6));
-        QVERIFY(cache.open(QIODevice::ReadOnly));
-        QCOMPARE(cache.readAll().mid(4), image);
+        compareCacheWithScenarioMouse(scenario, 0x0A, 6);
     }
 
     // A per-user data folder that cannot be made (a file stands in its place) is told before the

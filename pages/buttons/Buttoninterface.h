@@ -4,7 +4,7 @@
 #include <QVector>
 #include <QWidget>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 namespace Ui {
 class Buttoninterface;

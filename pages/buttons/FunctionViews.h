@@ -2,7 +2,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // What the button page's function area shows for a binding, and which function each
 // assigning button writes, without any widget.

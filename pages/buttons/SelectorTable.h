@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVector>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 // What the button page knows about its eight key selectors, without any widget.
 //

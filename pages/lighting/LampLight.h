@@ -1,7 +1,7 @@
 #pragma once
 #include <QWidget>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 #include "widgets/OwnedPress.h"
 
 #include <memory>

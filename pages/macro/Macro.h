@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 #include "device/MacroRecordCodec.h"
 
 class MacroRecorder;

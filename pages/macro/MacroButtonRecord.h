@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 #include "device/MacroRecordCodec.h"
 
 // A saved macro on its way to a mouse button, and a macro found on one on its way back.

@@ -2,7 +2,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 
 class QListView;
 namespace Ui {

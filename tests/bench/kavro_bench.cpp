@@ -46,7 +46,7 @@
 #include "device/ButtonRecords.h"
 #include "device/DeviceSetters.h"
 #include "device/MacroNames.h"
-#include "device/FlashDataMap.h"
+#include "common/FlashDataMap.h"
 #include "device/MacroFiles.h"
 #include "device/SharedFlags.h"
 #include "pages/macro/Macro.h"

@@ -9,6 +9,7 @@
 #include "shell/DialogMain.h"
 #include "support/HubRecorder.h"
 #include "support/Wait.h"
+#include "support/WindowClick.h"
 
 #include "HIDUsbControl.h"
 
@@ -48,9 +49,12 @@ bool loadFirstTile(DialogMain& window, linktest::HubRecorder& hub)
 {
     // The tiles come with the device list, which a busy machine may still be scanning.
     QToolButton* tile = nullptr;
-    if (!spinUntil([&] { return (tile = window.findChild<QToolButton*>(QStringLiteral("btn0"))) != nullptr; }, LoadWaitMs))
+    if (!spinUntil([&] {
+            tile = window.findChild<QToolButton*>(QStringLiteral("btn0"));
+            return tile && tile->isVisible();
+        }, LoadWaitMs))
         return false;
     const int mark = hub.mark();
-    tile->click();
+    clickInWindow(tile);
     return waitForLoad(hub, mark);
 }

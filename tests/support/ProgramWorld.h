@@ -25,6 +25,7 @@ constexpr int LoadWaitMs = 30000;
 // (HubRecorder::loadEndedSince). False after `ms` without it.
 bool waitForLoad(const linktest::HubRecorder& hub, int mark, int ms = LoadWaitMs);
 
-// Clicks the window's first device tile, once it is there, and waits until its load has
-// ended: the pages hold the mouse's images and the busy dialog's wait has run out.
+// Clicks the window's first device tile as a user does (in the shown window, at the tile),
+// once it shows, and waits until its load has ended: the pages hold the mouse's images and
+// the busy dialog's wait has run out.
 bool loadFirstTile(DialogMain& window, linktest::HubRecorder& hub);
