@@ -3,17 +3,16 @@
 // by the settings page's pair button, or the busy dialog of a wake's load that waits for the
 // minimised window. The program ends with status 0, opens no link and asks no read after the
 // signal, and the mouse's cache holds what the mouse holds.
-#include "app/Startup.h"
-#include "common/AppPaths.h"
 #include "device/DeviceCache.h"
-#include "device/WorkingImage.h"
 #include "device/Worker.h"
 #include "pages/settings/FormSetting.h"
 #include "pages/settings/Match.h"
 #include "shell/Dialog.h"
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
+#include "support/ChildProcess.h"
 #include "support/KeySender.h"
+#include "support/ProgramDriver.h"
 #include "support/TestEnv.h"
 #include "support/WindowClick.h"
 
@@ -29,52 +28,26 @@
 #include <QtTest>
 
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-void say(const QByteArray& line)
-{
-    std::printf("%s\n", line.constData());
-    std::fflush(stdout);
-}
-
-bool shown(const QWidget* widget)
-{
-    return widget && widget->isVisible() && widget->window()->windowHandle()
-           && widget->window()->windowHandle()->isExposed();
-}
-
 // Drives the program as a user would: clicks the first tile, waits for the frame, opens the
 // dialog of `mode` and raises SIGTERM once it runs. Every step waits for what it needs on a
 // short poll.
-class Driver : public QObject {
+class Driver : public ProgramDriver {
 public:
-    Driver(DialogMain* top, QByteArray mode)
-        : QObject(top)
-        , m_top(top)
-        , m_mode(std::move(mode))
-    {
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
-            if (step())
-                poll->stop();
-        });
-        poll->start(20);
-    }
+    using ProgramDriver::ProgramDriver;
 
 private:
     // True once the signal is raised.
-    bool step()
+    bool step() override
     {
         QWidget* modal = QApplication::activeModalWidget();
-        if (qobject_cast<UpDataParam*>(modal))
-            m_busySeen = true;
         switch (m_stage) {
         case 0:
-            if (auto* tile = m_top->findChild<QToolButton*>(QStringLiteral("btn0")); shown(tile)) {
-                click(tile);
+            if (auto* tile = m_top->findChild<QToolButton*>(QStringLiteral("btn0")); shownOnScreen(tile)) {
+                postClickInWindow(tile);
                 ++m_stage;
             }
             return false;
@@ -83,21 +56,20 @@ private:
                 // The sleeping mouse's frame, filled from its cache: to the tray (a minimise
                 // here, without one), where the mouse wakes.
                 auto* frame = m_top->findChild<Dialog*>();
-                if (m_top->currentPage() != DialogMain::FramePage || modal || !shown(frame))
+                if (m_top->currentPage() != DialogMain::FramePage || modal || !shownOnScreen(frame))
                     return false;
-                click(frame->findChild<QWidget*>(QStringLiteral("MinButton")));
+                postClickInWindow(frame->findChild<QWidget*>(QStringLiteral("MinButton")));
                 ++m_stage;
                 return false;
             }
-            // The frame with the mouse's configuration, its busy dialog gone.
-            if (m_top->currentPage() != DialogMain::FramePage || modal || !m_busySeen || !WorkingImageLoaded())
+            if (!frameLoaded())
                 return false;
             if (m_mode == "frame") {
                 QTimer::singleShot(0, m_top, [top = m_top] {
                     keys::tap(top, keys::Key{Qt::Key_Space, QStringLiteral(" "), 65, 0x20});
                 });
             } else {
-                click(m_top->findChild<QToolButton*>(QStringLiteral("FormSetting")));
+                postClickInWindow(m_top->findChild<QToolButton*>(QStringLiteral("FormSetting")));
             }
             ++m_stage;
             return false;
@@ -110,9 +82,9 @@ private:
             if (m_mode == "settings") {
                 const auto* page = m_top->findChild<FormSetting*>();
                 auto* pair = page ? page->findChild<QPushButton*>(QStringLiteral("pushButton_2")) : nullptr;
-                if (!shown(pair))
+                if (!shownOnScreen(pair))
                     return false;
-                click(pair);
+                postClickInWindow(pair);
             }
             ++m_stage;
             return false;
@@ -120,17 +92,10 @@ private:
             if (!dialogRuns())
                 return false;
             HidSim_ClearCallLog();
-            say("SIGNAL");
+            sayLine("SIGNAL");
             ::raise(SIGTERM);
             return true;
         }
-    }
-
-    // Sent once the poll's slot has returned: a dialog the click opens runs its loop there,
-    // and the poll goes on meanwhile.
-    void click(QWidget* widget)
-    {
-        QTimer::singleShot(0, widget, [widget] { clickInWindow(widget); });
     }
 
     bool dialogRuns() const
@@ -139,34 +104,24 @@ private:
             const auto* frame = m_top->findChild<Dialog*>();
             return frame && frame->busyDialog()->waitsForOwner();
         }
-        return shown(qobject_cast<Match*>(QApplication::activeModalWidget()));
+        return shownOnScreen(qobject_cast<Match*>(QApplication::activeModalWidget()));
     }
-
-    DialogMain* m_top;
-    const QByteArray m_mode;
-    int m_stage = 0;
-    bool m_busySeen = false;
 };
 
 int runChild(int argc, char* argv[])
 {
-    AppPaths::setProgramDir(QStringLiteral(KAVRO_OUTPUT_DIR));
-    const QByteArray mode = argv[2];
-    const int status = runProgram(argc, argv, [mode] {
-        auto* top = new DialogMain;
-        new Driver(top, mode);
-        return top;
-    });
-    // A Worker run under way at the quit has had its chance to open the link.
-    if (Worker* worker = Worker::instance())
-        worker->wait(2000);
-    for (int i = 0; i < HidSim_CallLogCount(); ++i) {
-        char entry[256] = {};
-        if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0)
-            say(QByteArray("CALL ").append(entry));
-    }
-    say(QByteArray("ENDED ") + QByteArray::number(status));
-    return status;
+    return runDrivenProgram(
+        argc, argv, [](DialogMain* top, const QByteArray& mode) { new Driver(top, mode); },
+        [] {
+            // A Worker run under way at the quit has had its chance to open the link.
+            if (Worker* worker = Worker::instance())
+                worker->wait(2000);
+            for (int i = 0; i < HidSim_CallLogCount(); ++i) {
+                char entry[256] = {};
+                if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0)
+                    sayLine(QByteArray("CALL ").append(entry));
+            }
+        });
 }
 
 }  // namespace
@@ -193,16 +148,8 @@ private slots:
                    "receiver orca  vid=0x3554 pid=0xF503 kind=1 version=0x0201\n");
         file.close();
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", env.home());
-        environment.insert("XDG_DATA_HOME", env.home() + "/.local/share");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-        environment.remove("KAVRO_SIM_EMPTY");
-        environment.insert("KAVRO_SIM_SCENARIO", scenario);
-        environment.insert("KAVRO_SIM_CONTROL", "0");
         QProcess child;
-        child.setProcessEnvironment(environment);
+        child.setProcessEnvironment(childEnvironment(env.home(), scenario));
         child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAllStandardOutput();
