@@ -90,6 +90,16 @@ Report decode(const uint8_t* status)
     return Report::Ignored;
 }
 
+// The record of the settings page's upgrade, from the values it was started with.
+QString settingsUpgradeRecord()
+{
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(UpdateKind.load())
+        .arg(DongleType.load())
+        .arg(UpdateCID.load())
+        .arg(UpdateMID.load());
+}
+
 // A settings-page upgrade failed (reported or timed out): the record for the repair.
 void failSettingsUpgrade()
 {
@@ -100,11 +110,7 @@ void failSettingsUpgrade()
     running = UpdateRunning;
     MouseUpdate.compare_exchange_strong(running, UpdateFailed);
     PostMsg::instance()->SendProgress(0, 1);
-    WriteFailRecord(QStringLiteral("%1,%2,%3,%4")
-                        .arg(UpdateKind.load())
-                        .arg(DongleType.load())
-                        .arg(UpdateCID.load())
-                        .arg(UpdateMID.load()));
+    WriteFailRecord(settingsUpgradeRecord());
 }
 
 // The dialog's slots run queued: the shared values and the record are final before they run.
@@ -173,6 +179,10 @@ void BeginSettingsUpgrade(const QByteArray& image, const QString& versionText, c
         g_versionText = versionText;
         g_mouseVersionValue = mouseVersionValue;
     }
+    // Written before the device is touched, removed by success only: an update that the
+    // program does not see to its end (a quit, a crash, a kill) leaves the device in its boot
+    // loader, and the next start must offer the repair.
+    WriteFailRecord(settingsUpgradeRecord());
     g_settingsWatch.start();
 }
 
@@ -236,6 +246,10 @@ void BeginRepairUpgrade(const QByteArray& image)
 {
     g_repairImage = image;
     RepairBusy = 0;
+    // As for the settings page's upgrade: the record stays unless the repair ends well.
+    const QStringList record = RepairFailRecord();
+    if (!record.isEmpty())
+        WriteFailRecord(record.join(QLatin1Char(',')));
     g_repairWatch.start();
 }
 

@@ -35,6 +35,8 @@ extern std::atomic<uint8_t> RepairBusy;
 constexpr int UpgradeWatchdogMs = 60000;
 
 // The failed-update record "UpdateFailInfo" (kind,type,CID,MID) under MouseVersionRegistryKey.
+// Written when an upgrade starts and removed when it succeeds, so one that never reports its
+// end (the program quit, crashed or was killed meanwhile) leaves it as a failed one does.
 QString ReadFailRecord();
 void WriteFailRecord(const QString& record);
 void RemoveFailRecord();
@@ -49,7 +51,8 @@ void SetRepairFailRecord(const QStringList& fields);
 // to the library, which keeps its bytes alive until the next upgrade starts (the library may
 // read them while it flashes). The success text and, for a mouse image, the registry value
 // that takes the new mouse version (empty for a receiver) are fixed here, from the header of
-// the image being started.
+// the image being started; the failed-update record is written from UpdateKind, DongleType,
+// UpdateCID and UpdateMID, which must be set before.
 void BeginSettingsUpgrade(const QByteArray& image, const QString& versionText, const QString& mouseVersionValue);
 // Settings page's status callback (library thread).
 void OnUpgradeStatus(uint8_t* status);
@@ -57,8 +60,9 @@ void OnUpgradeStatus(uint8_t* status);
 // the watchdog time. True when it did.
 bool SettingsUpgradeWatchdog();
 
-// Repair dialog: called on the GUI thread just before UsbUpgrade_Start; keeps the image's
-// bytes alive as above, also when the dialog is closed before the upgrade ends.
+// Repair dialog: called on the GUI thread just before UsbUpgrade_Start, after
+// SetRepairFailRecord (whose record it writes); keeps the image's bytes alive as above, also
+// when the dialog is closed before the upgrade ends.
 void BeginRepairUpgrade(const QByteArray& image);
 // Repair dialog's status callback (library thread).
 void OnRepairStatus(uint8_t* status);

@@ -6,6 +6,7 @@
 #include "common/Registry.h"
 #include "device/DataLink.h"
 #include "device/DeviceSetters.h"
+#include "support/ChildProcess.h"
 #include "support/FileReplacements.h"
 #include "support/StandardError.h"
 
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
 using namespace linktest;
@@ -74,6 +76,8 @@ private slots:
     void damagedFileGivesFactoryValues_data();
     void damagedFileGivesFactoryValues();
     void burstOfChangesWritesAFewFilesAndTheLast();
+    void updateCutShortLeavesBootMode_data();
+    void updateCutShortLeavesBootMode();
     void leftoverTemporariesGoWhenTheFolderIsRead_data();
     void leftoverTemporariesGoWhenTheFolderIsRead();
 
@@ -94,6 +98,15 @@ private:
     // kavro_testchild with these arguments in such a process: its standard output, or what went wrong.
     QByteArray runChild(const QString& scenarioFile, const QStringList& arguments)
     {
+        QProcess child;
+        startChild(child, scenarioFile, arguments);
+        if (!child.waitForFinished(60000) || child.exitCode() != 0)
+            return "child failed: " + child.readAllStandardError();
+        const QByteArray errors = child.readAllStandardError();
+        return errors.isEmpty() ? child.readAllStandardOutput() : "child said: " + errors;
+    }
+    void startChild(QProcess& child, const QString& scenarioFile, const QStringList& arguments)
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("KAVRO_SIM_EMPTY"));
         environment.remove(QStringLiteral("XDG_STATE_HOME"));
@@ -102,13 +115,8 @@ private:
             environment.insert(QStringLiteral("KAVRO_SIM_SCENARIO"), scenarioFile);
         environment.insert(QStringLiteral("HOME"), m_env->home());
         environment.insert(QStringLiteral("KAVRO_SIM_CONTROL"), QStringLiteral("0"));
-        QProcess child;
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kavro_testchild"), arguments);
-        if (!child.waitForFinished(60000) || child.exitCode() != 0)
-            return "child failed: " + child.readAllStandardError();
-        const QByteArray errors = child.readAllStandardError();
-        return errors.isEmpty() ? child.readAllStandardOutput() : "child said: " + errors;
     }
     // Loads the mouse's configuration as the program does when its tile is clicked.
     void loadThroughTheProgram(int interfaceId)
@@ -417,3 +425,50 @@ void TestHidUsbMemory::leftoverTemporariesGoWhenTheFolderIsRead()
 
 QTEST_MAIN(TestHidUsbMemory)
 #include "tst_hidusb_memory.moc"
+
+// An update its program does not see to its end (the program ends, or is killed, after the
+// first progress report) leaves the device in boot mode at the next start, as a failed one
+// does; one seen to its end leaves it working.
+void TestHidUsbMemory::updateCutShortLeavesBootMode_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("mid");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<bool>("boot");
+    QTest::newRow("mouse, the program ends") << 210 << 1 << "end" << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("mouse, the program is killed") << 210 << 1 << "wait" << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("receiver, the program ends") << 211 << 2 << "end" << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("receiver, the program is killed") << 211 << 2 << "wait" << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("mouse, the update ends well") << 210 << 1 << "finish" << QByteArray("mouse 0 cid=") << false;
+}
+
+void TestHidUsbMemory::updateCutShortLeavesBootMode()
+{
+    QFETCH(int, kind);
+    QFETCH(int, mid);
+    QFETCH(QString, how);
+    QFETCH(QByteArray, device);
+    QFETCH(bool, boot);
+    const QString remembering = scenario("remember\n" + Desk);
+    QVERIFY(!dumpOfNextStart(remembering).contains(" boot\n"));
+
+    QProcess child;
+    startChild(child, remembering, {QStringLiteral("sim-update"), QString::number(kind), QString::number(mid), how});
+    QByteArray out;
+    QVERIFY2(waitForLine(child, how == QLatin1String("finish") ? "FINISHED" : "PROGRESS", &out), out.constData());
+    if (how == QLatin1String("wait"))
+        ::kill(pid_t(child.processId()), SIGKILL);
+    QVERIFY(child.waitForFinished(30000));
+    QVERIFY2(child.readAllStandardError().isEmpty(), out.constData());
+
+    const QByteArray next = dumpOfNextStart(remembering);
+    QByteArray line;
+    for (const QByteArray& l : next.split('\n')) {
+        if (l.startsWith(device))
+            line = l;
+    }
+    QVERIFY2(line.endsWith(" boot") == boot, next.constData());
+    if (kind == 210)
+        QVERIFY2(line.contains(boot ? "version=0x0103" : "version=0x0107"), next.constData());
+}

@@ -4,8 +4,6 @@
 // presence check closes it then), or the busy dialog of a wake's load that waits for the
 // minimised window. The program ends with status 0, opens no link, asks no read and arms no
 // hot-plug watch after the signal, and the mouse's cache holds what the mouse holds.
-#include "app/Startup.h"
-#include "common/AppPaths.h"
 #include "common/ProgramWaits.h"
 #include "device/WorkingImage.h"
 #include "device/Worker.h"
@@ -15,7 +13,9 @@
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
 #include "support/CacheCheck.h"
+#include "support/ChildProcess.h"
 #include "support/KeySender.h"
+#include "support/ProgramDriver.h"
 #include "support/TestEnv.h"
 #include "support/WindowClick.h"
 
@@ -31,54 +31,28 @@
 #include <QtTest>
 
 #include <csignal>
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
-void say(const QByteArray& line)
-{
-    std::printf("%s\n", line.constData());
-    std::fflush(stdout);
-}
-
-bool shown(const QWidget* widget)
-{
-    return widget && widget->isVisible() && widget->window()->windowHandle()
-           && widget->window()->windowHandle()->isExposed();
-}
-
 // Drives the program as a user would: clicks the first tile, waits for the frame, opens the
 // dialog of `mode` and raises SIGTERM once it runs. Every step waits for what it needs on a
 // short poll.
-class Driver : public QObject {
+class Driver : public ProgramDriver {
 public:
-    Driver(DialogMain* top, QByteArray mode)
-        : QObject(top)
-        , m_top(top)
-        , m_mode(std::move(mode))
-    {
-        auto* poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll] {
-            if (step())
-                poll->stop();
-        });
-        poll->start(20);
-    }
+    using ProgramDriver::ProgramDriver;
 
 private:
     // True once nothing is left to do.
-    bool step()
+    bool step() override
     {
         if (m_stage == Signalled)
             return pullReceiverOnceQuitting();
         QWidget* modal = QApplication::activeModalWidget();
-        if (qobject_cast<UpDataParam*>(modal))
-            m_busySeen = true;
         switch (m_stage) {
         case 0:
-            if (auto* tile = m_top->findChild<QToolButton*>(QStringLiteral("btn0")); shown(tile)) {
-                click(tile);
+            if (auto* tile = m_top->findChild<QToolButton*>(QStringLiteral("btn0")); shownOnScreen(tile)) {
+                postClickInWindow(tile);
                 ++m_stage;
             }
             return false;
@@ -87,21 +61,20 @@ private:
                 // The sleeping mouse's frame, filled from its cache: to the tray (a minimise
                 // here, without one), where the mouse wakes.
                 auto* frame = m_top->findChild<Dialog*>();
-                if (m_top->currentPage() != DialogMain::FramePage || modal || !shown(frame))
+                if (m_top->currentPage() != DialogMain::FramePage || modal || !shownOnScreen(frame))
                     return false;
-                click(frame->findChild<QWidget*>(QStringLiteral("MinButton")));
+                postClickInWindow(frame->findChild<QWidget*>(QStringLiteral("MinButton")));
                 ++m_stage;
                 return false;
             }
-            // The frame with the mouse's configuration, its busy dialog gone.
-            if (m_top->currentPage() != DialogMain::FramePage || modal || !m_busySeen || !WorkingImageLoaded())
+            if (!frameLoaded())
                 return false;
             if (m_mode == "frame" || m_mode == "presence") {
                 QTimer::singleShot(0, m_top, [top = m_top] {
                     keys::tap(top, keys::Key{Qt::Key_Space, QStringLiteral(" "), 65, 0x20});
                 });
             } else {
-                click(m_top->findChild<QToolButton*>(QStringLiteral("FormSetting")));
+                postClickInWindow(m_top->findChild<QToolButton*>(QStringLiteral("FormSetting")));
             }
             ++m_stage;
             return false;
@@ -114,9 +87,9 @@ private:
             if (m_mode == "settings") {
                 const auto* page = m_top->findChild<FormSetting*>();
                 auto* pair = page ? page->findChild<QPushButton*>(QStringLiteral("pushButton_2")) : nullptr;
-                if (!shown(pair))
+                if (!shownOnScreen(pair))
                     return false;
-                click(pair);
+                postClickInWindow(pair);
             }
             ++m_stage;
             return false;
@@ -124,7 +97,7 @@ private:
             if (!dialogRuns())
                 return false;
             HidSim_ClearCallLog();
-            say("SIGNAL");
+            sayLine("SIGNAL");
             if (m_mode == "presence") {
                 // The quit's wait outlasts a presence check, which runs in it.
                 ProgramWaits::setWaitScale(2.0 * Match::PresenceCheckMs / ProgramWaits::QuitMs);
@@ -149,51 +122,34 @@ private:
         return false;
     }
 
-    // Sent once the poll's slot has returned: a dialog the click opens runs its loop there,
-    // and the poll goes on meanwhile.
-    void click(QWidget* widget)
-    {
-        QTimer::singleShot(0, widget, [widget] { clickInWindow(widget); });
-    }
-
     bool dialogRuns() const
     {
         if (m_mode == "waiting") {
             const auto* frame = m_top->findChild<Dialog*>();
             return frame && frame->busyDialog()->waitsForOwner();
         }
-        return shown(qobject_cast<Match*>(QApplication::activeModalWidget()));
+        return shownOnScreen(qobject_cast<Match*>(QApplication::activeModalWidget()));
     }
 
     // The scenario's receiver, its only interface.
     static constexpr int ReceiverInterface = 0;
     static constexpr int Signalled = 4;
-
-    DialogMain* m_top;
-    const QByteArray m_mode;
-    int m_stage = 0;
-    bool m_busySeen = false;
 };
 
 int runChild(int argc, char* argv[])
 {
-    AppPaths::setProgramDir(QStringLiteral(KAVRO_OUTPUT_DIR));
-    const QByteArray mode = argv[2];
-    const int status = runProgram(argc, argv, [mode] {
-        auto* top = new DialogMain;
-        new Driver(top, mode);
-        return top;
-    });
-    // A Worker run under way at the quit has had its chance to open the link.
-    if (Worker* worker = Worker::instance())
-        worker->wait(2000);
-    for (int i = 0; i < HidSim_CallLogCount(); ++i) {
-        char entry[256] = {};
-        if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0)
-            say(QByteArray("CALL ").append(entry));
-    }
-    say(QByteArray("ENDED ") + QByteArray::number(status));
-    return status;
+    return runDrivenProgram(
+        argc, argv, [](DialogMain* top, const QByteArray& mode) { new Driver(top, mode); },
+        [] {
+            // A Worker run under way at the quit has had its chance to open the link.
+            if (Worker* worker = Worker::instance())
+                worker->wait(2000);
+            for (int i = 0; i < HidSim_CallLogCount(); ++i) {
+                char entry[256] = {};
+                if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0)
+                    sayLine(QByteArray("CALL ").append(entry));
+            }
+        });
 }
 
 }  // namespace
@@ -221,16 +177,8 @@ private slots:
                    "receiver orca  vid=0x3554 pid=0xF503 kind=1 version=0x0201\n");
         file.close();
 
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", env.home());
-        environment.insert("XDG_DATA_HOME", env.home() + "/.local/share");
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-        environment.remove("KAVRO_SIM_EMPTY");
-        environment.insert("KAVRO_SIM_SCENARIO", scenario);
-        environment.insert("KAVRO_SIM_CONTROL", "0");
         QProcess child;
-        child.setProcessEnvironment(environment);
+        child.setProcessEnvironment(childEnvironment(env.home(), scenario));
         child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
         const bool finished = child.waitForFinished(60000);
         if (!finished) {
@@ -247,9 +195,9 @@ private slots:
         QVERIFY2(signal >= 0 && out.endsWith("ENDED 0\n"), told.constData());
 
         // The calls since the signal (the log was emptied then): the quit closes the link, and
-        // nothing opens it again or asks the mouse for anything. (A wake's load under way at the
-        // signal still reads now and then after the quit's first step: not looked at here yet.)
-        const QByteArray since = mode == "waiting" ? QByteArray() : out.mid(signal);
+        // nothing opens it again, asks the mouse for anything or watches for devices, also
+        // where a wake's load was under way at the signal.
+        const QByteArray since = out.mid(signal);
         for (const QByteArray& line : since.split('\n')) {
             const QByteArray call = line.mid(5);
             QVERIFY2(!line.startsWith("CALL ")

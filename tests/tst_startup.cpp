@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/UserFolders.h"
 #include "support/CacheCheck.h"
+#include "support/ChildProcess.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -33,35 +34,6 @@ QString childPath()
     return QCoreApplication::applicationDirPath() + "/kavro_testchild";
 }
 
-QProcessEnvironment childEnvironment(const QString& home)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home);
-    env.insert("XDG_DATA_HOME", home + "/.local/share");
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The crash handler, not the sanitizer, must see the fatal signals.
-    env.insert("ASAN_OPTIONS",
-               "handle_segv=0:handle_abort=0:handle_sigbus=0:handle_sigill=0:handle_sigfpe=0:detect_leaks=0");
-    return env;
-}
-
-// Waits until the child printed `line`; what it printed until then is added to `seen`.
-bool waitForLine(QProcess& process, const QByteArray& line, QByteArray* seenOut = nullptr, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QByteArray local;
-    QByteArray& seen = seenOut ? *seenOut : local;
-    while (timer.elapsed() < timeoutMs) {
-        seen += process.readAllStandardOutput();
-        if (seen.contains(line))
-            return true;
-        if (process.state() == QProcess::NotRunning)
-            return false;
-        process.waitForReadyRead(200);
-    }
-    return false;
-}
 }  // namespace
 
 class StartupTest : public QObject {
@@ -299,12 +271,8 @@ private slots:
         QFETCH(QString, when);
         TestEnv env;
         const QString scenario = QStringLiteral(KAVRO_SOURCE_DIR "/scripts/scenarios/compact-mouse.txt");
-        QProcessEnvironment environment = childEnvironment(env.home());
-        environment.remove("KAVRO_SIM_EMPTY");
-        environment.insert("KAVRO_SIM_SCENARIO", scenario);
-        environment.insert("KAVRO_SIM_CONTROL", "0");
         QProcess child;
-        child.setProcessEnvironment(environment);
+        child.setProcessEnvironment(childEnvironment(env.home(), scenario));
         child.start(childPath(), {"tile-quit", QStringLiteral(KAVRO_OUTPUT_DIR), when});
         QVERIFY(child.waitForFinished(60000));
         const QByteArray out = child.readAllStandardOutput();

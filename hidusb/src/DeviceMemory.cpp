@@ -66,7 +66,7 @@ std::string encodeMouse(const SimMouse& m)
 {
     MouseMemory memory;
     memory.version = static_cast<uint32_t>(m.version);
-    memory.boot = static_cast<uint8_t>(m.boot ? 1 : 0);
+    memory.boot = static_cast<uint8_t>(m.boot || m.flashing ? 1 : 0);
     memory.activeProfile = static_cast<uint8_t>(m.activeProfile & 3);
     memory.profiles = m.profiles;
     return encodeMouseMemory(memory);
@@ -101,6 +101,7 @@ std::string encodeReceiver(State& s, const SimInterface& i)
     const SimMouse* paired = mouseByIdLocked(s, i.mouseId);
     ReceiverMemory memory;
     memory.kept = keptOf(i);
+    memory.kept.boot = i.boot || i.flashing ? 1 : 0;
     memory.pairedMouseFile = paired && !paired->memoryFile.empty() ? baseName(paired->memoryFile) : std::string();
     return encodeReceiverMemory(memory);
 }

@@ -124,6 +124,20 @@ void findTargetLocked(State& s, const FirmwareHeader& h, int* mouseId, int* inte
     }
 }
 
+// The update begins to write: the device keeps its boot mode until the final report, which
+// a library unloaded or killed before it never sends.
+void startFlashingLocked(State& s, int mouseId, int interfaceId)
+{
+    if (SimMouse* m = mouseByIdLocked(s, mouseId)) {
+        m->flashing = true;
+        rememberMouseLocked(s, *m);
+    }
+    if (SimInterface* i = interfaceByIdLocked(s, interfaceId)) {
+        i->flashing = true;
+        rememberInterfaceLocked(s, *i);
+    }
+}
+
 void finishUpdate(FirmwareHeader header, int mouseId, int interfaceId, bool success, UsbUpgradeCallback callback)
 {
     State& s = state();
@@ -131,12 +145,14 @@ void finishUpdate(FirmwareHeader header, int mouseId, int interfaceId, bool succ
         std::lock_guard<std::mutex> lock(s.mutex);
         const int version = static_cast<int>(header.version & 0x7FFFFFFF);
         if (SimMouse* m = mouseByIdLocked(s, mouseId)) {
+            m->flashing = false;
             m->boot = success ? 0 : 1;
             if (success)
                 m->version = version;
             rememberMouseLocked(s, *m);
         }
         if (SimInterface* i = interfaceByIdLocked(s, interfaceId)) {
+            i->flashing = false;
             i->boot = success ? 0 : 1;
             if (success)
                 i->version = version;
@@ -208,6 +224,7 @@ int UsbUpgrade_Start(const uint8_t* image, uint32_t length, UsbUpgradeCallback c
     if (valid)
         findTargetLocked(s, header, &mouseId, &interfaceId);
     const bool found = mouseId >= 0 || interfaceId >= 0;
+    startFlashingLocked(s, mouseId, interfaceId);
     // Even a refused update ends with its one final report (at once, as a failure), so a
     // caller never waits forever.
     const FirmwareScript script = s.firmwareScript;

@@ -33,6 +33,10 @@ struct SimMouse {
     int charging = 0;
     int awake = 1;
     int boot = 0;
+    // An update writes to it: it works on meanwhile, but what it keeps through a restart is
+    // its boot mode until the update's final report (an update the program abandons, by its
+    // end or a kill, leaves it in its boot loader, as a real device's half-written flash does).
+    bool flashing = false;
     std::array<Image, 4> profiles;
     Image factory;
     int activeProfile = 0;
@@ -62,6 +66,7 @@ struct SimInterface {
     int lightMode = 1;
     int longRange = 0;
     int boot = 0;
+    bool flashing = false;  // as SimMouse::flashing
     uint8_t ownCid = 0;      // the model this receiver belongs to (firmware matching)
     uint8_t ownMid = 0;
     bool plugged = true;

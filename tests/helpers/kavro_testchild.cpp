@@ -17,7 +17,14 @@
 //                           "ENDED <status>"
 //   kavro_testchild sim-burst N   sets 64 bytes of mouse N's first profile (from 200 on) to 0x5A and
 //                                 at once to 0xA5, then ends: the library's unload writes what is due
+//   kavro_testchild sim-update KIND MID finish | end | wait
+//                           starts a firmware update of that kind (210 mouse, 211 receiver) and MID
+//                           on the simulated devices, ten reports 300 ms apart; prints "PROGRESS" at
+//                           the first report, then waits for the final one and prints "FINISHED"
+//                           (finish), ends at once with the update unfinished (end), or waits to be
+//                           killed (wait)
 #include "SimDevicesDump.h"
+#include "support/HidSimScript.h"
 #include "app/CrashHandler.h"
 #include "app/Startup.h"
 #include "common/AppPaths.h"
@@ -34,6 +41,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +141,42 @@ void clickFirstTileThenQuit(QWidget* top, bool duringClick)
     poll->start(50);
 }
 
+std::atomic<int> g_progressReports{0};
+std::atomic<int> g_finalReports{0};
+
+void countReport(uint8_t* status)
+{
+    ++(status[1] == 1 ? g_progressReports : g_finalReports);
+}
+
+// Waits up to 30 s for `reports` to count one.
+bool waitForReport(const std::atomic<int>& reports)
+{
+    for (int i = 0; i < 3000 && reports.load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return reports.load() != 0;
+}
+
+int updateThenStop(uint8_t kind, uint8_t mid, const char* how)
+{
+    HidSim_ScriptFirmware(10, 300, 1);
+    const QByteArray image = SimScript::makeFirmware(0x0107, kind, SimScript::Cid, mid);
+    if (UsbUpgrade_Start(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()), countReport,
+                         10000) != 1
+        || !waitForReport(g_progressReports))
+        return 1;
+    say("PROGRESS");
+    if (std::strcmp(how, "finish") == 0) {
+        if (!waitForReport(g_finalReports))
+            return 1;
+        say("FINISHED");
+    } else if (std::strcmp(how, "wait") == 0) {
+        std::this_thread::sleep_for(std::chrono::seconds(60));
+        return 1;
+    }
+    return 0;
+}
+
 [[noreturn]] void segmentationFault()
 {
     volatile int* wild = reinterpret_cast<volatile int*>(std::uintptr_t(16));
@@ -188,6 +233,8 @@ int main(int argc, char* argv[])
         }
         return 0;
     }
+    if (std::strcmp(mode, "sim-update") == 0 && argc > 4)
+        return updateThenStop(uint8_t(std::atoi(argv[2])), uint8_t(std::atoi(argv[3])), argv[4]);
     if (std::strcmp(mode, "start-segv") == 0)
         return runProgram(argc, argv, []() -> QWidget* { segmentationFault(); });
     CrashHandler handler;

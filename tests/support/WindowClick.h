@@ -3,6 +3,7 @@
 // that whatever stands on top of the control (or a filter of the window) sees it first.
 #include <QPoint>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -12,4 +13,18 @@ inline void clickInWindow(QWidget* widget, QPoint pos = QPoint(-1, -1))
     QWidget* top = widget->window();
     const QPoint at = widget->mapTo(top, pos == QPoint(-1, -1) ? widget->rect().center() : pos);
     QTest::mouseClick(top->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The widget shows, its window on the screen.
+inline bool shownOnScreen(const QWidget* widget)
+{
+    return widget && widget->isVisible() && widget->window()->windowHandle()
+           && widget->window()->windowHandle()->isExposed();
+}
+
+// clickInWindow once the running slot has returned: a dialog the click opens runs its loop
+// there, and a poll that clicked goes on meanwhile.
+inline void postClickInWindow(QWidget* widget)
+{
+    QTimer::singleShot(0, widget, [widget] { clickInWindow(widget); });
 }

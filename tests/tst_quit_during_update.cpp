@@ -1,0 +1,152 @@
+// A quit signal (a logout) in the middle of a firmware update started from the settings page,
+// on the real program and the update scenario's mouse, run as a child process of this test:
+// the next start offers the repair, as after a failed update. An update that ends well before
+// the quit leaves no repair to offer.
+#include "device/FirmwareUpgrade.h"
+#include "dialogs/Progress.h"
+#include "pages/settings/FormSetting.h"
+#include "shell/DialogChange.h"
+#include "shell/DialogMain.h"
+#include "support/ChildProcess.h"
+#include "support/ProgramDriver.h"
+#include "support/TestEnv.h"
+#include "support/WindowClick.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProcess>
+#include <QToolButton>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+
+namespace {
+
+// The scenario's mouse is at v1.6; the image the build puts into the program's "bin" folder
+// brings v1.7.
+const QString NewMouseVersion = QStringLiteral("v1.7");
+
+// Drives the program as a user would and says what it reached; the test sends the signal.
+//   "update-30": clicks the first tile, then the settings page's mouse update, and says
+//                "PROGRESS 30" once the progress dialog shows 30 %;
+//   "update-end": the same update, "UPDATED" once the page shows the new version;
+//   "choice": "REPAIR shown" or "REPAIR hidden" once the tiles show.
+class Driver : public ProgramDriver {
+public:
+    using ProgramDriver::ProgramDriver;
+
+private:
+    // True once the goal is said.
+    bool step() override
+    {
+        auto* tile = m_top->findChild<QToolButton*>(QStringLiteral("btn0"));
+        if (m_mode == "choice") {
+            if (!shownOnScreen(tile))
+                return false;
+            const auto* repair = m_top->findChild<DialogChange*>()->findChild<QWidget*>(QStringLiteral("Repair"));
+            sayLine(shownOnScreen(repair) ? "REPAIR shown" : "REPAIR hidden");
+            return true;
+        }
+        auto* page = m_top->findChild<FormSetting*>();
+        auto* update = page ? page->findChild<QToolButton*>(QStringLiteral("Mouse")) : nullptr;
+        switch (m_stage) {
+        case 0:
+            if (shownOnScreen(tile)) {
+                postClickInWindow(tile);
+                ++m_stage;
+            }
+            return false;
+        case 1:
+            if (!frameLoaded())
+                return false;
+            postClickInWindow(m_top->findChild<QToolButton*>(QStringLiteral("FormSetting")));
+            ++m_stage;
+            return false;
+        case 2:
+            if (!shownOnScreen(update) || !update->isEnabled())
+                return false;
+            postClickInWindow(update);
+            ++m_stage;
+            return false;
+        default:
+            if (m_mode == "update-30") {
+                const auto* progress = qobject_cast<Progress*>(QApplication::activeModalWidget());
+                const auto* bar = progress ? progress->findChild<QProgressBar*>() : nullptr;
+                if (!shownOnScreen(bar) || bar->value() < 30)
+                    return false;
+                sayLine("PROGRESS 30");
+                return true;
+            }
+            if (page->findChild<QLabel*>(QStringLiteral("label_7"))->text() != NewMouseVersion)
+                return false;
+            sayLine("UPDATED");
+            return true;
+        }
+    }
+};
+
+}  // namespace
+
+class QuitDuringUpdateTest : public QObject {
+    Q_OBJECT
+private slots:
+    void repairOfferedAfterAQuitMidUpdate_data()
+    {
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<QByteArray>("reached");
+        QTest::addColumn<bool>("repairOffered");
+        QTest::newRow("SIGTERM at 30 %") << QByteArray("update-30") << QByteArray("PROGRESS 30") << true;
+        QTest::newRow("SIGTERM after the update ended well") << QByteArray("update-end") << QByteArray("UPDATED")
+                                                            << false;
+    }
+    void repairOfferedAfterAQuitMidUpdate()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QByteArray, reached);
+        QFETCH(bool, repairOffered);
+        TestEnv env;
+        const QString scenario = QStringLiteral(KAVRO_SOURCE_DIR "/scripts/scenarios/firmware-update.txt");
+
+        QByteArray out = runUntil(env, scenario, mode, reached);
+        QVERIFY2(out.endsWith("ENDED 0\n"), out.constData());
+        // As a failure writes it: the mouse's update (kind 210), chosen through its 1 kHz receiver
+        // (type 1, the first tile), of the scenario's model (CID 10, MID 6).
+        QCOMPARE(ReadFailRecord(), repairOffered ? QStringLiteral("210,1,10,6") : QString());
+
+        out = runUntil(env, scenario, "choice", "REPAIR ");
+        QVERIFY2(out.contains(repairOffered ? "REPAIR shown\n" : "REPAIR hidden\n"), out.constData());
+    }
+
+private:
+    // Runs the program as a child in `mode` until it says `reached`, then sends it SIGTERM as a
+    // logout does; what it printed, once it ended normally.
+    static QByteArray runUntil(const TestEnv& env, const QString& scenario, const QByteArray& mode,
+                               const QByteArray& reached)
+    {
+        QProcess child;
+        child.setProcessEnvironment(childEnvironment(env.home(), scenario));
+        child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
+        QByteArray out;
+        const bool seen = waitForLine(child, reached, &out, 60000);
+        ::kill(pid_t(child.processId()), SIGTERM);
+        if (!child.waitForFinished(30000))
+            child.kill();
+        out += child.readAllStandardOutput();
+        if (!seen || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+            return "child failed: " + out + child.readAllStandardError();
+        return out;
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    if (argc > 2 && std::strcmp(argv[1], "--child") == 0)
+        return runDrivenProgram(argc, argv, [](DialogMain* top, const QByteArray& mode) { new Driver(top, mode); });
+    QCoreApplication app(argc, argv);
+    QuitDuringUpdateTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_quit_during_update.moc"
