@@ -9,6 +9,7 @@
 #include "common/Fonts.h"
 #include "common/MessageFilter.h"
 #include "common/PictureCache.h"
+#include "common/ProgramName.h"
 #include "dialogs/ExeIsRun.h"
 #include "dialogs/UserFolderFail.h"
 #include "widgets/AfterFirstPaint.h"
@@ -52,6 +53,7 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     PurgeOldFiles(userDir + QStringLiteral("/Exception"));
 
     QApplication app(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ProgramName));
     installFontSubstitutions();
     // Sizing the picture cache reads the header of every picture; the first window's few
     // pictures fit in the cache as it comes, so that waits until they are painted.

@@ -2,6 +2,7 @@
 
 #include "common/LanguageFile.h"
 #include "common/PostMsg.h"
+#include "common/ProgramName.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -175,10 +176,10 @@ bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
 }
 
 namespace {
-// "<heading> - Kavro Mouse Software", or the program's name alone without a heading.
+// "<heading> - <program>", or the program's name alone without a heading.
 QString dialogWindowName(const QString& heading)
 {
-    const QString program = QStringLiteral("Kavro Mouse Software");
+    const QString program = QString::fromLatin1(ProgramName);
     return heading.isEmpty() ? program : heading + QStringLiteral(" - ") + program;
 }
 }  // namespace

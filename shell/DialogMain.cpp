@@ -10,6 +10,7 @@
 #include "common/LanguageFile.h"
 #include "common/MacroSetting.h"
 #include "common/PostMsg.h"
+#include "common/ProgramName.h"
 #include "common/ProgramWaits.h"
 #include "common/Registry.h"
 #include "common/SkinStyles.h"
@@ -55,7 +56,6 @@ namespace {
 constexpr int QuitWaitMs = ProgramWaits::QuitMs;
 // How often the window hidden in the tray looks whether the tray is still there.
 constexpr int TrayWatchMs = 500;
-const char* const ProductName = "Kavro Mouse Software";
 
 // A field the user types text into, where Space is a character.
 bool typesText(const QWidget* w)
@@ -102,7 +102,8 @@ DialogMain::DialogMain(QWidget* parent)
     connect(hub, SIGNAL(SigMouseOffLineo(int)), this, SLOT(SlotMouseOffLine(int)));
 
     m_trayIcon = new QSystemTrayIcon(QIcon(CheckedFile::pictureForQt(m_pictureDir + QStringLiteral("Logo.png"))));
-    m_trayIcon->setToolTip(QString::fromLatin1(ProductName));
+    m_trayIcon->setToolTip(QString::fromLatin1(ProgramName));
+    setWindowTitle(QString::fromLatin1(ProgramName));
     m_trayWatch = new QTimer(this);
     m_trayWatch->setInterval(TrayWatchMs);
     connect(m_trayWatch, &QTimer::timeout, this, &DialogMain::checkTrayStillThere);
@@ -120,7 +121,7 @@ DialogMain::~DialogMain()
 
 QString DialogMain::installerRegistryPath()
 {
-    const QString product = QString::fromLatin1(ProductName);
+    const QString product = QString::fromLatin1(ProgramName);
     return QStringLiteral("HKEY_CURRENT_USER\\Software\\") + AppPaths::UserFolderName + QLatin1Char('\\') + product
            + QLatin1Char('\\') + product;
 }

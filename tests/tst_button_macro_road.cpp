@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QDirIterator>
 #include <QtTest>
@@ -76,6 +77,37 @@ bool loadFirstMouse(DialogMain& window)
     return loadFirstTile(window, hub);
 }
 
+// The name and delete dialogs of the Macro page answered: `typedName` typed as the new name.
+void answerNameAndDelete(ModalAnswerer& answerer, const QString& typedName)
+{
+    answerer.on("QuestionDialog", [&typedName](QWidget* dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit")), typedName);
+        QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("NewHong")), Qt::LeftButton);
+    });
+    answerer.on("DeleteConfirm", ModalAnswerer::clickButton(QStringLiteral("NewHong")));
+}
+
+void clickTool(QWidget* page, const char* name)
+{
+    QTest::mouseClick(page->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
+}
+
+// The macro `name` chosen in the Macro page's list.
+void chooseMacro(Macro* macros, const QString& name)
+{
+    auto* list = macros->findChild<QListWidget*>(QStringLiteral("listWidgetHong"));
+    QListWidgetItem* item = list->findItems(name, Qt::MatchExactly).value(0);
+    QVERIFY(item);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+// Keys reach the page once the window has the focus back from a dialog.
+bool activeAgain(DialogMain& window)
+{
+    window.activateWindow();
+    return QTest::qWaitForWindowActive(&window);
+}
+
 // On the button page: the key `selector`, the macro list, the macro `name`.
 void bindMacro(Buttoninterface* buttons, const char* selector, const QString& name)
 {
@@ -86,6 +118,53 @@ void bindMacro(Buttoninterface* buttons, const char* selector, const QString& na
             QTest::mouseClick(button, Qt::LeftButton);
     }
 }
+
+// The world of a road from the Macro page to the button page: a cable mouse, the program's
+// window, the Macro page's key clock and its dialogs answered (`typedName` as a new name).
+struct MacroRoad {
+    ProgramWorld world;
+    qint64 now = 0;
+    SimScript::Device cable;
+    QString typedName;
+    ModalAnswerer answerer;
+    DialogMain window;
+    Buttoninterface* buttons = nullptr;
+    Macro* macros = nullptr;
+
+    MacroRoad()
+    {
+        ProgramWaits::setWaitScale(0.01);
+        setKeyClock([this] { return now; });
+        cable = SimScript::addCableMouse(1);
+        answerNameAndDelete(answerer, typedName);
+    }
+    MacroRoad(const MacroRoad&) = delete;
+    MacroRoad& operator=(const MacroRoad&) = delete;
+
+    // Shows the window and loads the mouse: the frame with its pages.
+    bool start()
+    {
+        if (!loadFirstMouse(window))
+            return false;
+        buttons = window.findChild<Buttoninterface*>();
+        macros = window.findChild<Macro*>();
+        return buttons && macros;
+    }
+
+    // On the Macro page: `letters` recorded over the chosen macro, and saved.
+    void record(const QVector<char>& letters)
+    {
+        macros->findChild<QPushButton*>(QStringLiteral("StartRecord"))->click();
+        for (char letter : letters) {
+            keys::press(macros, keys::letter(letter));
+            now += 40;
+            keys::release(macros, keys::letter(letter));
+            now += 60;
+        }
+        macros->findChild<QPushButton*>(QStringLiteral("StopRecord"))->click();
+        clickTool(macros, "Save");
+    }
+};
 
 // The world of a save made while the mouse sleeps: a mouse behind its receiver, the macro
 // "Rec" (one A) and the Macro page's key clock.
@@ -123,12 +202,10 @@ void editRecAndSave(DialogMain& window, qint64& now)
 {
     auto* macros = window.findChild<Macro*>();
     window.findChild<QAbstractButton*>(QStringLiteral("MacroButton"))->click();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    auto* list = macros->findChild<QListWidget*>(QStringLiteral("listWidgetHong"));
-    QListWidgetItem* item = list->findItems(QStringLiteral("Rec"), Qt::MatchExactly).value(0);
-    QVERIFY(item);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+    QVERIFY(activeAgain(window));
+    chooseMacro(macros, QStringLiteral("Rec"));
+    if (QTest::currentTestFailed())
+        return;
     auto* untilAgain = macros->findChild<QAbstractButton*>(QStringLiteral("ReUntil"));
     QTest::mouseClick(untilAgain, Qt::LeftButton, {}, untilAgain->rect().center());
     QVERIFY(untilAgain->isChecked());
@@ -235,62 +312,30 @@ class ButtonMacroRoadTest : public QObject {
 private slots:
     void macroMadeBoundRenamedEditedDeleted()
     {
-        ProgramWorld world;
-        ProgramWaits::setWaitScale(0.01);
-        qint64 now = 0;
-        setKeyClock([&now] { return now; });
-
-        const SimScript::Device cable = SimScript::addCableMouse(1);
-        QString typedName;
-        ModalAnswerer answerer;
-        answerer.on("QuestionDialog", [&typedName](QWidget* dialog) {
-            QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("lineEdit")), typedName);
-            QTest::mouseClick(dialog->findChild<QToolButton*>(QStringLiteral("NewHong")), Qt::LeftButton);
-        });
-        answerer.on("DeleteConfirm", ModalAnswerer::clickButton(QStringLiteral("NewHong")));
-        DialogMain window;
-        QVERIFY(loadFirstMouse(window));
-        auto* buttons = window.findChild<Buttoninterface*>();
-        auto* macros = window.findChild<Macro*>();
-        QVERIFY(buttons && macros);
+        MacroRoad road;
+        QVERIFY(road.start());
+        DialogMain& window = road.window;
+        Buttoninterface* buttons = road.buttons;
+        Macro* macros = road.macros;
+        ModalAnswerer& answerer = road.answerer;
+        QString& typedName = road.typedName;
+        const SimScript::Device& cable = road.cable;
         const auto pageButton = [&](const char* name) { window.findChild<QAbstractButton*>(QLatin1String(name))->click(); };
-        const auto click = [](QWidget* page, const char* name) {
-            QTest::mouseClick(page->findChild<QToolButton*>(QLatin1String(name)), Qt::LeftButton);
-        };
-        const auto record = [&](const QVector<char>& letters) {
-            macros->findChild<QPushButton*>(QStringLiteral("StartRecord"))->click();
-            for (char letter : letters) {
-                keys::press(macros, keys::letter(letter));
-                now += 40;
-                keys::release(macros, keys::letter(letter));
-                now += 60;
-            }
-            macros->findChild<QPushButton*>(QStringLiteral("StopRecord"))->click();
-            click(macros, "Save");
-        };
-        const auto choose = [&](const QString& name) {
-            auto* list = macros->findChild<QListWidget*>(QStringLiteral("listWidgetHong"));
-            QListWidgetItem* item = list->findItems(name, Qt::MatchExactly).value(0);
-            QVERIFY(item);
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
-        };
-        // Keys reach the page once the window has the focus back from a dialog.
-        const auto activeAgain = [&] {
-            window.activateWindow();
-            return QTest::qWaitForWindowActive(&window);
-        };
+        const auto click = clickTool;
+        const auto record = [&road](const QVector<char>& letters) { road.record(letters); };
+        const auto choose = [&](const QString& name) { chooseMacro(macros, name); };
         const auto selectorText = [&] { return buttons->findChild<QToolButton*>(QStringLiteral("RightKey"))->text(); };
 
         // Made: a new macro "Rec", two keys recorded and saved; a second macro "Other".
         pageButton("MacroButton");
-        QVERIFY(activeAgain());
+        QVERIFY(activeAgain(window));
         typedName = QStringLiteral("Other");
         click(macros, "NewHong");
         QVERIFY(answerer.waitForNext());
         typedName = QStringLiteral("Rec");
         click(macros, "NewHong");
         QVERIFY(answerer.waitForNext());
-        QVERIFY(activeAgain());
+        QVERIFY(activeAgain(window));
         record({'A', 'B'});
         QCOMPARE(readAll(MacroFolder() + QStringLiteral("/Rec.ini")),
                  QByteArray("1\n0x04 1 0\n40ms\n0x04 1 1\n60ms\n0x05 1 0\n40ms\n0x05 1 1\n"));
@@ -319,7 +364,7 @@ private slots:
 
         // Edited: new keys saved; another macro is chosen while the page waits to send them.
         choose(QStringLiteral("Go"));
-        QVERIFY(activeAgain());
+        QVERIFY(activeAgain(window));
         record({'C'});
         choose(QStringLiteral("Other"));
         const QByteArray edited = recordOfFile(QStringLiteral("Go"));
@@ -337,6 +382,86 @@ private slots:
         pageButton("ButtonMain");
         QCOMPARE(selectorText(), buttons->findChild<QToolButton*>(QStringLiteral("RightKey_3"))->text());
         QCOMPARE(buttons->MacroButtons.value(0)->text(), QStringLiteral("Other"));
+
+        endRoad();
+    }
+
+    // The button page opened by a tile click, never by its tab: its macro panel lists what the
+    // Macro page made, renamed and deleted since the frame was built.
+    void tileClickListsTheMacroPagesMacros()
+    {
+        MacroRoad road;
+        QVERIFY(road.start());
+        Buttoninterface* buttons = road.buttons;
+        const auto onMacroPage = [&road] {
+            road.window.findChild<QAbstractButton*>(QStringLiteral("MacroButton"))->click();
+            return activeAgain(road.window);
+        };
+        const auto newMacro = [&](const QString& name) {
+            road.typedName = name;
+            clickTool(road.macros, "NewHong");
+            return road.answerer.waitForNext();
+        };
+        const auto backAndTileAgain = [&] {
+            clickTool(road.window.findChild<Dialog*>(), "UpArrow");
+            SimScript::settle();
+            if (Worker* worker = Worker::instance())
+                worker->wait(5000);
+            NoBusyDialog = 1;
+            linktest::HubRecorder hub;
+            return loadFirstTile(road.window, hub);
+        };
+        // The right key, then the Macro type: the names the panel offers.
+        const auto offered = [&] {
+            clickTool(buttons, "RightKey");
+            clickTool(buttons, "DPI_10");
+            QStringList names;
+            for (QToolButton* button : qAsConst(buttons->MacroButtons)) {
+                if (button->isEnabled())
+                    names << button->text();
+            }
+            names.sort();
+            return names;
+        };
+        const auto functionPage = [&] {
+            return buttons->findChild<QStackedWidget*>(QStringLiteral("stackedWidget_2"))->currentWidget()->objectName();
+        };
+
+        // Made and saved on the Macro page: the panel offers it and the key plays it.
+        QVERIFY(onMacroPage());
+        QVERIFY(newMacro(QStringLiteral("Rec")));
+        QVERIFY(onMacroPage());
+        road.record({'A'});
+        QVERIFY(QFile::exists(MacroFolder() + QStringLiteral("/Rec.ini")));
+        QVERIFY(backAndTileAgain());
+        QCOMPARE(offered(), QStringList{"Rec"});
+        QCOMPARE(functionPage(), QStringLiteral("page_5"));
+        QVERIFY(!road.answerer.handled().contains(QStringLiteral("MakeMacro")));
+        QTest::mouseClick(buttons->MacroButtons.value(0), Qt::LeftButton);
+        QCOMPARE(storedImage(road.cable.mouse).mid(77, 3), QByteArray("\x06\x01\x01", 3));
+
+        // Renamed, and a second one made.
+        QVERIFY(onMacroPage());
+        chooseMacro(road.macros, QStringLiteral("Rec"));
+        road.typedName = QStringLiteral("Go");
+        QVERIFY(QMetaObject::invokeMethod(road.macros, "RenameMacro"));
+        QVERIFY(road.answerer.waitForNext());
+        QVERIFY(newMacro(QStringLiteral("Other")));
+        QVERIFY(backAndTileAgain());
+        QCOMPARE(offered(), (QStringList{"Go", "Other"}));
+
+        // Both deleted: the Macro type asks for a macro first.
+        for (const QString& name : {QStringLiteral("Go"), QStringLiteral("Other")}) {
+            QVERIFY(onMacroPage());
+            chooseMacro(road.macros, name);
+            clickTool(road.macros, "DeleteHong");
+            QVERIFY(road.answerer.waitForNext());
+        }
+        QVERIFY(backAndTileAgain());
+        QCOMPARE(offered(), QStringList());
+        QVERIFY(road.answerer.waitForNext());
+        QCOMPARE(road.answerer.handled().last(), QStringLiteral("MakeMacro"));
+        QCOMPARE(functionPage(), QStringLiteral("page_9"));
 
         endRoad();
     }

@@ -13,6 +13,7 @@
 #include "pages/sensor/Sensor.h"
 #include "pages/sensor/SensorDPI.h"
 #include "pages/sensor/StopCloseTime.h"
+#include "pages/settings/FormSetting.h"
 #include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "support/HidSimScript.h"
@@ -146,6 +147,7 @@ private slots:
     void dpiLevelsReachTheMouseAndComeBack();
     void sensorSettingsReachTheMouseAndComeBack();
     void colourDialogSpeaksTheChosenLanguage();
+    void colourDialogNameFollowsTheLanguage();
 };
 
 void SensorRoadTest::dpiLevelsReachTheMouseAndComeBack()
@@ -267,6 +269,44 @@ void SensorRoadTest::colourDialogSpeaksTheChosenLanguage()
     QCOMPARE(cancelText(), QStringLiteral("Cancel"));
     QCOMPARE(title->text(), english);
     QCOMPARE(box->currentIndex(), 0);
+}
+
+// The colour dialog is made once and kept: opened in Japanese, it bears the English name once
+// English is chosen on the settings page, also when the change comes while it is open.
+void SensorRoadTest::colourDialogNameFollowsTheLanguage()
+{
+    Road road(1);
+    auto* choice = road.window->findChild<DialogChange*>();
+    QVERIFY(choice);
+    pick(choice->findChild<QComboBox*>(QStringLiteral("comboBox")), 5);
+    QVERIFY(road.chooseTile());
+    SensorDPI* dpi = road.openSensorPage()->dpiPanel();
+    const auto openDialog = [&] {
+        QTest::mouseClick(road.window->findChild<QToolButton*>(QStringLiteral("SensorButton")), Qt::LeftButton);
+        QTest::mouseClick(road.get<QToolButton>("RedButtonA"), Qt::LeftButton);
+        return dpi->findChild<QColorDialog*>();
+    };
+    const auto chooseLanguage = [&](int index) {
+        QTest::mouseClick(road.window->findChild<QToolButton*>(QStringLiteral("FormSetting")), Qt::LeftButton);
+        pick(road.window->findChild<FormSetting*>()->findChild<QComboBox*>(QStringLiteral("comboBox")), index);
+    };
+    const QString japanese = QString::fromUtf8("色を選択");
+
+    QColorDialog* dialog = openDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(dialog->windowTitle(), japanese);
+    dialog->reject();
+    chooseLanguage(0);
+    QCOMPARE(openDialog(), dialog);
+    QTRY_COMPARE(dialog->windowTitle(), QStringLiteral("Select Color"));
+
+    // Chosen while the dialog is open.
+    QVERIFY(dialog->isVisible());
+    chooseLanguage(5);
+    QTRY_COMPARE(dialog->windowTitle(), japanese);
+    QVERIFY(dialog->isVisible());
+    dialog->reject();
+    chooseLanguage(0);
 }
 
 QTEST_MAIN(SensorRoadTest)

@@ -268,17 +268,23 @@ void SettingsRoadTest::noPageDrawsOutsideThePanel()
 void SettingsRoadTest::compactLinkStandsBelowTheLongRangeText_data()
 {
     QTest::addColumn<int>("language");
-    QTest::newRow("Ukrainian") << 1;
-    QTest::newRow("Polish") << 2;
-    QTest::newRow("Russian") << 4;
+    QTest::addColumn<bool>("wraps");
+    QTest::newRow("English") << 0 << false;
+    QTest::newRow("Ukrainian") << 1 << true;
+    QTest::newRow("Polish") << 2 << true;
+    QTest::newRow("Korean") << 3 << false;
+    QTest::newRow("Russian") << 4 << true;
+    QTest::newRow("Japanese") << 5 << false;
 }
 
 // The mouse behind the 2 kHz receiver (long range, no receiver light) has the compact layout. In
-// the languages whose long-range text wraps, the web link starts below the text's last line and
-// the company line ends within the view, both inside the panel.
+// every language the web link starts below the long-range text's last line (its second where
+// the text wraps), and the company line ends within the view, a clear margin above the panel's
+// bottom border.
 void SettingsRoadTest::compactLinkStandsBelowTheLongRangeText()
 {
     QFETCH(int, language);
+    QFETCH(bool, wraps);
     Road road(language);
     SimScript::addReceiverMouse(5, 4, true, true);
     SimScript::settle();
@@ -296,7 +302,7 @@ void SettingsRoadTest::compactLinkStandsBelowTheLongRangeText()
         lines += block.layout()->lineCount();
         last = block;
     }
-    QVERIFY2(lines >= 2, "the long-range text no longer wraps in this language");
+    QCOMPARE(lines >= 2, wraps);
     const QTextLine lastLine = last.layout()->lineAt(last.layout()->lineCount() - 1);
     const int textBottom = text->viewport()->mapTo(contents, QPoint(0, 0)).y()
                            + int(std::ceil(last.layout()->position().y() + lastLine.y() + lastLine.height()));
@@ -309,9 +315,12 @@ void SettingsRoadTest::compactLinkStandsBelowTheLongRangeText()
         return QRect(button->x(), button->y() + (button->height() - height) / 2, button->width(), height);
     };
     QVERIFY(textRows(link).bottom() < textRows(company).top());
-    // Nothing cut: the company line ends within the page, which needs no scrolling.
+    // Nothing cut: the company line ends within the page, which needs no scrolling, and its text
+    // keeps off the view's bottom, which is the panel's border.
+    constexpr int ClearMargin = 6;
     QVERIFY(company->isVisible());
-    QVERIFY(company->geometry().bottom() < contents->height());
+    QVERIFY2(textRows(company).bottom() < contents->height() - ClearMargin,
+             qPrintable(QStringLiteral("company line down to %1 of %2").arg(textRows(company).bottom()).arg(contents->height())));
     QCOMPARE(child<QScrollArea>(page, "scrollArea")->verticalScrollBar()->maximum(), 0);
 }
 

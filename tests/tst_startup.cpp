@@ -251,6 +251,8 @@ private slots:
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
         QCOMPARE(child.exitCode(), 0);
         QVERIFY2(out.contains("CLOSED\nENDED 0\n"), out.constData());
+        // Qt names its own windows (the colour dialog) after the program too.
+        QVERIFY2(out.contains("NAME Kavro Mouse Software\n"), out.constData());
         // A usable data folder is no news.
         QVERIFY2(!out.contains("NOTICE"), out.constData());
         QCOMPARE(QDir(env.userDir() + "/Exception").entryList(QDir::Files), QStringList());

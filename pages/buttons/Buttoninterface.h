@@ -106,6 +106,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     // The form's texts come back when a translator is installed: the page keeps its own.
     void changeEvent(QEvent* event) override;
+    // The page shows after a tile click as after the Buttons tab: the macro panel lists the
+    // macros saved meanwhile.
+    void showEvent(QShowEvent* event) override;
 
 private slots:
     // Opening a key: its function shown, checked and scrolled into view.
@@ -205,6 +208,8 @@ private:
     QString macroButtonStyle() const;
     // The function pages' buttons, in the order the group takes them.
     QList<QToolButton*> functionButtons() const;
+    // The panel lists the macro folder's macros; a chosen button stays chosen.
+    void listSavedMacros();
     // The panel follows a new macro list: buttons made for new names, dropped for gone ones.
     void updateMacroButtons(const QStringList& names);
     QToolButton* makeMacroButton(const QString& text, int height);

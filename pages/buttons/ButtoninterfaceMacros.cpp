@@ -99,12 +99,24 @@ void Buttoninterface::InitMacroButtons()
 
 void Buttoninterface::SlotAddMacroButton()
 {
+    listSavedMacros();
+    // The buttons show as a new panel would show them: none chosen.
+    uncheckMacroButtons();
+}
+
+void Buttoninterface::listSavedMacros()
+{
     // The Macro page lists the same macros, in the same order.
     const QStringList names = ListMacroNames(MacroFolder());
     if (names != MacroButtonNames)
         updateMacroButtons(names);
-    // The buttons show as a new panel would show them: none chosen.
-    uncheckMacroButtons();
+}
+
+// A key left open keeps its macro chosen: a window brought back from the tray shows as it went.
+void Buttoninterface::showEvent(QShowEvent* event)
+{
+    listSavedMacros();
+    QWidget::showEvent(event);
 }
 
 // Only what changed is made or dropped: a button per new name, in its place in the list; the

@@ -468,6 +468,14 @@ void SensorDPI::openColorDialog()
     m_colorDialog->activateWindow();
 }
 
+void SensorDPI::changeEvent(QEvent* event)
+{
+    // Qt retranslates the dialog's contents, but its name only when the dialog is made.
+    if (event->type() == QEvent::LanguageChange && m_colorDialog)
+        m_colorDialog->setWindowTitle(QColorDialog::tr("Select Color"));
+    QWidget::changeEvent(event);
+}
+
 void SensorDPI::SetColor(const QColor& color)
 {
     const int level = checkedSwatch();

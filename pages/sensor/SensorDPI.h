@@ -75,6 +75,8 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // The kept colour dialog takes the window name of the new language (Qt names it once).
+    void changeEvent(QEvent* event) override;
 
 private:
     // The four families of level controls, one member per level.

@@ -64,10 +64,10 @@ void FormSetting::setFullLayout(bool full)
     const QSize size(CompactContents.width(), full ? FullContentsHeight : CompactContents.height());
     ui->scrollAreaWidgetContents->setMinimumSize(size);
     ui->scrollAreaWidgetContents->setMaximumSize(size);
-    // Compact, the company line ends at the view's bottom and the link's text row stands on it,
-    // both below the long-range text's second line where a language wraps it.
-    ui->pushButton_3->move(600, full ? 720 : 542);
-    ui->pushButton_4->move(480, full ? 740 : 561);
+    // Compact, the link's text row starts below the long-range text's second line where a
+    // language wraps it, and the company line's row stands on it, clear of the view's bottom.
+    ui->pushButton_3->move(600, full ? 720 : 536);
+    ui->pushButton_4->move(480, full ? 740 : 555);
 }
 
 void FormSetting::layoutForModel(bool showLongRange)

@@ -193,6 +193,7 @@ int main(int argc, char* argv[])
         const bool otherWindow = argc > 2 && std::strcmp(argv[2], "other-window") == 0;
         holdNotices = argc > 2 && std::strcmp(argv[2], "hold-notices") == 0;
         const int status = runProgram(argc, argv, [otherWindow] {
+            say("NAME ", qPrintable(QGuiApplication::applicationDisplayName()));
             say("TOPWINDOW");
             auto* top = new ReportingWindow;
             if (otherWindow) {
