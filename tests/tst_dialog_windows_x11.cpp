@@ -721,7 +721,6 @@ void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
     m_env.reset();
     SleepingMousesFrame world;
     QVERIFY(world.frame);
-    DialogMain& window = world.window;
     Dialog* frame = world.frame;
     UpDataParam* busy = frame->busyDialog();
     auto* settingsTab = frame->findChild<QToolButton*>(QStringLiteral("FormSetting"));
