@@ -758,7 +758,10 @@ void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
 
 // The window hidden in the tray (trayer here) by the choice page's minimise button; the tray
 // ends, twice: each time the window comes back within seconds, and with a tray there again the
-// minimise button hides it there once more.
+// minimise button hides it there once more. The second time a notice waits in the tray and
+// another program is in use: the notice shows only once the program has the keyboard (a window
+// manager may hand it to the window that came back), at the latest with the user's click into
+// the window, and then has the keyboard.
 void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
 {
     if (!skipReason.empty())
@@ -778,10 +781,25 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         clickInWindow(minimise);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
         QVERIFY(m_window->trayIcon()->isVisible());
+        LeftButtonOnly notice;
+        std::unique_ptr<OtherProgram> other;
+        if (round == 1) {
+            placeCentred(&notice, window, 50, 70);
+            notice.setModal(true);  // as its exec() makes it
+            notice.show();
+            QVERIFY(notice.waitsForOwner());
+            other = std::make_unique<OtherProgram>();
+            QTRY_VERIFY_WITH_TIMEOUT(otherProgramOnTop({}), 20000);
+        }
         stop(trayer);
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->windowHandle()->isExposed(), 5000);
         QVERIFY(!window->isMinimized());
         QVERIFY(!m_window->trayIcon()->isVisible());
+        if (round == 1) {
+            QVERIFY(!notice.isVisible() || QGuiApplication::applicationState() == Qt::ApplicationActive);
+            QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == notice.windowHandle(), 5000);
+        }
     }
 }
 
