@@ -25,12 +25,18 @@ bool userElsewhere(const QWidget* window)
 }
 }  // namespace
 
+// In the order they began to wait (GUI thread only).
+QList<QPointer<OwnedDialog>> OwnedDialog::waitingForUser;
+
 OwnedDialog::OwnedDialog(QWidget* parent)
     : QDialog(parent)
 {
 }
 
-OwnedDialog::~OwnedDialog() = default;
+OwnedDialog::~OwnedDialog()
+{
+    waitingForUser.removeAll(this);
+}
 
 void OwnedDialog::setOpener(const QWidget* opener)
 {
@@ -95,6 +101,7 @@ void OwnedDialog::waitForOwner()
 void OwnedDialog::waitForUser()
 {
     m_waitingForUser = true;
+    waitingForUser.append(this);
     // The click into the window that brings the user back brings the dialog, and no control
     // under the pointer takes it.
     m_ownerWindow = m_owner->windowHandle();
@@ -142,6 +149,7 @@ void OwnedDialog::stopWaiting()
 {
     m_waiting = false;
     m_waitingForUser = false;
+    waitingForUser.removeAll(this);
     disconnect(qApp, &QGuiApplication::applicationStateChanged, this, &OwnedDialog::showIfOwnerBack);
     if (m_owner)
         m_owner->removeEventFilter(this);
@@ -166,10 +174,20 @@ bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
         // Once the owner's own show or activation is done, so that the window manager has it first.
         QTimer::singleShot(0, this, &OwnedDialog::showIfOwnerBack);
     } else if (m_waitingForUser && watched == m_ownerWindow && event->type() == QEvent::MouseButtonPress) {
-        // The user is back by this click. The dialog shows now and blocks the window, so the
+        // The user is back by this click. Every dialog that waited for them on this window shows
+        // now, in the order they came (each over the one before), and blocks the window, so the
         // click and its release reach no control.
-        showAfterWaiting();
-        activateWindow();
+        QWindow* clicked = m_ownerWindow;
+        const QList<QPointer<OwnedDialog>> waiting = waitingForUser;
+        OwnedDialog* last = nullptr;
+        for (OwnedDialog* dialog : waiting) {
+            if (dialog && dialog->m_waitingForUser && dialog->m_ownerWindow == clicked) {
+                dialog->showAfterWaiting();
+                last = dialog;
+            }
+        }
+        if (last)
+            last->activateWindow();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QList>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -70,4 +71,6 @@ private:
     QString m_nameSection;
     QString m_nameElement;
     QPoint m_offsetInOwner;
+    // The dialogs that wait for the user to come back.
+    static QList<QPointer<OwnedDialog>> waitingForUser;
 };

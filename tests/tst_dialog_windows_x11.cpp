@@ -410,6 +410,7 @@ private slots:
     void endsNotWithAWindowInTheTray();
     void unaskedLoadLeavesTheOtherProgramOnTop();
     void unaskedLoadShowsWhenTheUserComesBack();
+    void twoUnaskedNoticesWaitTogether();
     void closesUnderThePointerQuietly();
     void windowComesBackWhenTheTrayGoes();
 
@@ -754,6 +755,33 @@ void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
     QCOMPARE(tabClicks, 0);
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
+}
+
+// Two notices, one after the other, while another program is in use: both wait, nothing maps.
+// The user's click into the window brings both, the second over the first, with the keyboard.
+void DialogWindowsX11Test::twoUnaskedNoticesWaitTogether()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    OtherProgram other;
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(otherProgramOnTop({window->winId()}), 20000);
+    LeftButtonOnly first;
+    LeftButtonOnly second;
+    for (LeftButtonOnly* notice : {&first, &second}) {
+        placeCentred(notice, window, 50, 70);
+        notice->setModal(true);  // as its exec() makes it
+        notice->show();
+        QVERIFY(notice->waitsForOwner() && !notice->isVisible());
+    }
+    // Nothing was mapped that could come over the other program.
+    QVERIFY(otherProgramOnTop({window->winId()}));
+    QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+    QTRY_VERIFY_WITH_TIMEOUT(first.isVisible() && second.isVisible(), 5000);
+    QCOMPARE(second.owner(), &first);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == second.windowHandle(), 5000);
 }
 
 // The window hidden in the tray (trayer here) by the choice page's minimise button; the tray
