@@ -88,12 +88,17 @@ void fullLoad(uint8_t* data)
     SetLoadedCacheName(ask.cacheName);
     CacheFollowsMouse();
 
-    UsbServer_ReadDPILed();
-    UsbServer_ReadBatteryLevel();
-    UsbServer_ReadVersion();
-    UsbServer_ReadConfig();
+    // An answer asked before the quit began is kept (the cache follows it); nothing more is
+    // asked of the mouse or its receiver once the quit has begun.
+    const bool quitting = DataLinksEnded();
+    if (!quitting) {
+        UsbServer_ReadDPILed();
+        UsbServer_ReadBatteryLevel();
+        UsbServer_ReadVersion();
+        UsbServer_ReadConfig();
+    }
 
-    if (!SkipReceiverRead.load()) {
+    if (!SkipReceiverRead.load() && !quitting) {
         const QByteArray path = receiverPath(device);
         if (device.cableFlag != 1 && device.kind == 1) {
             DongleRGB light = ReceiverLightCopy();
@@ -310,6 +315,8 @@ void OnUsbData(uint8_t* header, int headerLength, uint8_t* data, uint32_t dataLe
 
 void OnDeviceStatusChanged()
 {
+    if (DataLinksEnded())
+        return;
     const DeviceStatusFlags flags = LastDeviceStatus;
     if (flags.bytes[0])
         UsbServer_ReadCurrentDPI();

@@ -194,10 +194,13 @@ private slots:
         const int signal = out.indexOf("SIGNAL\n");
         QVERIFY2(signal >= 0 && out.endsWith("ENDED 0\n"), told.constData());
 
-        // The calls since the signal (the log was emptied then): the quit closes the link, and
-        // nothing opens it again, asks the mouse for anything or watches for devices, also
-        // where a wake's load was under way at the signal.
-        const QByteArray since = out.mid(signal);
+        // The calls since the quit's first step, which stops the hot-plug watch (the log was
+        // emptied at the signal; a load under way may still ask before the quit takes the
+        // signal): the quit closes the link, and nothing opens it again, asks the mouse for
+        // anything or watches for devices, also where a wake's load was under way.
+        const int quitBegan = out.indexOf("CALL StopUsbChanged()", signal);
+        QVERIFY2(quitBegan >= 0, told.constData());
+        const QByteArray since = out.mid(quitBegan);
         for (const QByteArray& line : since.split('\n')) {
             const QByteArray call = line.mid(5);
             QVERIFY2(!line.startsWith("CALL ")
@@ -206,8 +209,10 @@ private slots:
                      since.constData());
         }
 
-        // The mouse was loaded before the dialog opened: its cache is what it holds.
-        compareCacheWithScenarioMouse(scenario, 0x0A, 2);
+        // The mouse was loaded before the pairing dialog opened: its cache is what it holds. The
+        // sleeping mouse was never loaded before its wake: where the quit came before the
+        // wake's read was asked, nothing was read and no cache is written.
+        compareCacheWithScenarioMouse(scenario, 0x0A, 2, mode == "waiting");
     }
 };
 

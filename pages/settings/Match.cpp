@@ -233,7 +233,8 @@ void Match::onTextTimeupDestroy()
 
 void Match::onPairTimeupDestroy()
 {
-    UsbServer_ReadDonglePairStatus();
+    if (!DataLinksEnded())
+        UsbServer_ReadDonglePairStatus();
     closeIfReceiverGone();
 }
 

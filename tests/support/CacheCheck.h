@@ -6,5 +6,6 @@
 #include <cstdint>
 
 // The cache file of mouse `cid`/`mid` holds the image of the first mouse of `scenario`, as the
-// library loads the scenario afresh (its active profile). Fails the running test otherwise.
-void compareCacheWithScenarioMouse(const QString& scenario, uint8_t cid, uint8_t mid);
+// library loads the scenario afresh (its active profile). Fails the running test otherwise;
+// a missing file passes where `mayBeMissing` (a mouse that was never loaded).
+void compareCacheWithScenarioMouse(const QString& scenario, uint8_t cid, uint8_t mid, bool mayBeMissing = false);
