@@ -38,6 +38,10 @@ OwnedDialog::~OwnedDialog()
     waitingForUser.removeAll(this);
 }
 
+void OwnedDialog::userWentAway()
+{
+}
+
 void OwnedDialog::setOpener(const QWidget* opener)
 {
     m_opener = opener;

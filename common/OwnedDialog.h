@@ -41,6 +41,11 @@ public:
 
     void setVisible(bool visible) override;
 
+    // The user is not at the program until they come back to it (a window of the program
+    // activated, clicked or typed into): a window that came back without them (the tray that
+    // held it went away) does not count as their return.
+    static void userWentAway();
+
     // Names the window, for the window manager, a task switcher or a screen reader, after a
     // heading of the language files followed by the program's name, in the current language
     // and again at each change of it. Without that text the window bears the program's name.
