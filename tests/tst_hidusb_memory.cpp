@@ -6,7 +6,6 @@
 #include "common/Registry.h"
 #include "device/DataLink.h"
 #include "device/DeviceSetters.h"
-#include "support/ChildProcess.h"
 #include "support/FileReplacements.h"
 #include "support/StandardError.h"
 
@@ -16,7 +15,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
 
 using namespace linktest;
@@ -426,40 +424,48 @@ void TestHidUsbMemory::leftoverTemporariesGoWhenTheFolderIsRead()
 QTEST_MAIN(TestHidUsbMemory)
 #include "tst_hidusb_memory.moc"
 
-// An update its program does not see to its end (the program ends, or is killed, after the
+// An update its program does not see to its end (the program ends, or is killed right at the
 // first progress report) leaves the device in boot mode at the next start, as a failed one
-// does; one seen to its end leaves it working.
+// does, also when the device's file was written just before (its next write then waits for
+// the library's gap); one seen to its end leaves it working.
 void TestHidUsbMemory::updateCutShortLeavesBootMode_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("mid");
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("how");
     QTest::addColumn<QByteArray>("device");
     QTest::addColumn<bool>("boot");
-    QTest::newRow("mouse, the program ends") << 210 << 1 << "end" << QByteArray("mouse 0 cid=") << true;
-    QTest::newRow("mouse, the program is killed") << 210 << 1 << "wait" << QByteArray("mouse 0 cid=") << true;
-    QTest::newRow("receiver, the program ends") << 211 << 2 << "end" << QByteArray("receiver 1 vid=") << true;
-    QTest::newRow("receiver, the program is killed") << 211 << 2 << "wait" << QByteArray("receiver 1 vid=") << true;
-    QTest::newRow("mouse, the update ends well") << 210 << 1 << "finish" << QByteArray("mouse 0 cid=") << false;
+    const QStringList killedAfterAWrite{QStringLiteral("kill"), QStringLiteral("written")};
+    QTest::newRow("mouse, the program ends") << 210 << 1 << QStringList{"end"} << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("mouse, the program is killed") << 210 << 1 << QStringList{"kill"} << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("mouse, the program is killed, its file just written")
+        << 210 << 1 << killedAfterAWrite << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("receiver, the program ends") << 211 << 2 << QStringList{"end"} << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("receiver, the program is killed")
+        << 211 << 2 << QStringList{"kill"} << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("receiver, the program is killed, its file just written")
+        << 211 << 2 << killedAfterAWrite << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("mouse, the update ends well") << 210 << 1 << QStringList{"finish"} << QByteArray("mouse 0 cid=") << false;
 }
 
 void TestHidUsbMemory::updateCutShortLeavesBootMode()
 {
     QFETCH(int, kind);
     QFETCH(int, mid);
-    QFETCH(QString, how);
+    QFETCH(QStringList, how);
     QFETCH(QByteArray, device);
     QFETCH(bool, boot);
     const QString remembering = scenario("remember\n" + Desk);
     QVERIFY(!dumpOfNextStart(remembering).contains(" boot\n"));
 
     QProcess child;
-    startChild(child, remembering, {QStringLiteral("sim-update"), QString::number(kind), QString::number(mid), how});
-    QByteArray out;
-    QVERIFY2(waitForLine(child, how == QLatin1String("finish") ? "FINISHED" : "PROGRESS", &out), out.constData());
-    if (how == QLatin1String("wait"))
-        ::kill(pid_t(child.processId()), SIGKILL);
+    startChild(child, remembering, QStringList{QStringLiteral("sim-update"), QString::number(kind), QString::number(mid)} + how);
     QVERIFY(child.waitForFinished(30000));
+    const QByteArray out = child.readAllStandardOutput();
+    if (how.first() == QLatin1String("kill"))
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit && out.isEmpty(), out.constData());
+    else
+        QCOMPARE(out, QByteArray(how.first() == QLatin1String("finish") ? "PROGRESS\nFINISHED\n" : "PROGRESS\n"));
     QVERIFY2(child.readAllStandardError().isEmpty(), out.constData());
 
     const QByteArray next = dumpOfNextStart(remembering);

@@ -201,6 +201,14 @@ void finishDevicesLocked(State& s, bool remember);
 // Queue the device's file for writing after a change of what it keeps; nothing without memory.
 void rememberMouseLocked(State& s, const SimMouse& mouse);
 void rememberInterfaceLocked(State& s, const SimInterface& i);
+// As those, but the file is written at once, past its gap; the mark tells when it is written
+// (MemoryWriter::waitWritten). An empty fileName: nothing to write.
+struct MemoryMark {
+    std::string fileName;
+    uint64_t ticket = 0;
+};
+MemoryMark rememberMouseAtOnceLocked(State& s, const SimMouse& mouse);
+MemoryMark rememberInterfaceAtOnceLocked(State& s, const SimInterface& i);
 // The device back to its factory values, its memory file removed; the open link's mouse tells
 // the program as after a reset. The caller raises the hot-plug call (the device starts again).
 void factoryResetMouseLocked(State& s, SimMouse& mouse);
