@@ -173,7 +173,9 @@ HIDUSB_API int HidSim_ControlServer(int run, char* reason, int size);
 /* Link call hook, for tests that look at the caller's own state at the moment of a call:
  * called on the calling thread, with no library lock held, when UsbServerC_Start,
  * UsbServer_Exit or one of the UsbServer_Read... calls begins (before it takes effect), with
- * the call's name. The hook may call the library. Null removes it; so does HidSim_Reset. */
+ * the call's name; and with "UsbServer_Exit woken" each time a close that waits for its
+ * link's callback wakes (a callback ended), before it looks again. The hook may call the
+ * library. Null removes it; so does HidSim_Reset. */
 typedef void (*HidSimLinkCallHook)(const char* name, void* context);
 HIDUSB_API void HidSim_SetLinkCallHook(HidSimLinkCallHook hook, void* context);
 

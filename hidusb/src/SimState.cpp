@@ -343,13 +343,23 @@ void closeLinkLocked(State& s)
 bool waitForLinkCallbacksLocked(State& s, std::unique_lock<std::mutex>& lock, uint64_t generation, int timeoutMs)
 {
     const std::thread::id self = std::this_thread::get_id();
-    return s.deliveryEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto ended = [&] {
         for (const State::RunningDelivery& d : s.deliveries) {
             if (d.generation == generation && d.thread != self)
                 return false;
         }
         return true;
-    });
+    };
+    while (!ended()) {
+        if (s.deliveryEnded.wait_until(lock, deadline) == std::cv_status::timeout)
+            return ended();
+        // A test may hold the close here, to set what it finds when it looks again.
+        lock.unlock();
+        runLinkCallHook("UsbServer_Exit woken");
+        lock.lock();
+    }
+    return true;
 }
 
 bool queueAnswerLocked(State& s, uint8_t kind, uint8_t sub, uint8_t command, const uint8_t* data, uint32_t length)
