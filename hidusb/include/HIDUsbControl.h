@@ -21,7 +21,9 @@
  * Memory: the demo devices, and those of a scenario file with a "remember" line, keep what a
  * real device keeps (a mouse its four profiles, active profile, firmware version and boot mode;
  * a receiver its pairing, version, boot mode, light and long-range modes) through a restart,
- * one file per device in $XDG_STATE_HOME/kavro-sim (~/.local/state/kavro-sim by default),
+ * one file per device in $XDG_STATE_HOME/kavro-sim (~/.local/state/kavro-sim by default:
+ * a mouse's named by its CID, MID and address, a receiver's by its ids and its set, "demo", the
+ * scenario file's name or "added" through HidSim_AddInterface; see the README),
  * loaded when the device is made and written on a library thread after a change: at once after
  * a quiet spell, and during a run of changes (a drag) at most twice a second per device, with
  * its latest state; what is still due is written when the library is unloaded. A write killed

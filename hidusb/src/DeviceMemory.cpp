@@ -49,17 +49,23 @@ std::string mouseFileName(State& s, const SimMouse& m)
     return withTwinNumber(base, twins);
 }
 
+// A receiver has no address of its own to show: its file carries the set it came with, so a
+// receiver of one set never reads another's (a scenario's 1 kHz receiver and the demo's are
+// two devices). Twins in a set are told apart by their order, before the set.
 std::string receiverFileName(State& s, const SimInterface& i)
 {
     int twins = 0;
     for (const auto& entry : s.interfaces) {
         const SimInterface& other = entry.second;
         twins += other.id < i.id && isReceiverKind(other.kind) && other.vidValue == i.vidValue &&
-                 other.pidValue == i.pidValue;
+                 other.pidValue == i.pidValue && other.memorySet == i.memorySet;
     }
     char base[48];
     std::snprintf(base, sizeof base, "receiver-%04lX-%04lX", i.vidValue, i.pidValue);
-    return withTwinNumber(base, twins);
+    std::string name = base;
+    if (twins > 0)
+        name += "-" + std::to_string(twins + 1);
+    return name + "-" + i.memorySet + ".state";
 }
 
 std::string encodeMouse(const SimMouse& m)
