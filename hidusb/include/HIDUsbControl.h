@@ -47,8 +47,8 @@
  * mode. The device works on while the update runs, but what it keeps through a restart is
  * boot mode from the update's start to its final report (written at once at the start, past
  * the file's half-second gap, and on the disk before the first report): an update whose
- * library is unloaded or killed after its first report leaves a remembering device in boot
- * mode. A missing device or a header shorter than 728 bytes still gets its one final
+ * library is unloaded before its final report, or killed after its first, leaves a
+ * remembering device in boot mode. A missing device or a header shorter than 728 bytes still gets its one final
  * failure report (UsbUpgrade_Start then returns 0 for the short header).
  */
 #ifndef HIDUSB_CONTROL_H
