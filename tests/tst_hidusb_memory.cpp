@@ -6,7 +6,6 @@
 #include "common/Registry.h"
 #include "device/DataLink.h"
 #include "device/DeviceSetters.h"
-#include "support/ChildProcess.h"
 #include "support/FileReplacements.h"
 #include "support/StandardError.h"
 
@@ -16,7 +15,6 @@
 #include <QProcess>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
 
 using namespace linktest;
@@ -80,6 +78,8 @@ private slots:
     void updateCutShortLeavesBootMode();
     void leftoverTemporariesGoWhenTheFolderIsRead_data();
     void leftoverTemporariesGoWhenTheFolderIsRead();
+    void twinsKeepTheirOwnMemory();
+    void scenarioReceiversLeaveTheDemoReceiversAlone();
 
 private:
     QString scenario(const QByteArray& text, const QString& baseName = QStringLiteral("scenario.txt"))
@@ -118,6 +118,14 @@ private:
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kavro_testchild"), arguments);
     }
+    // The scenario's text from scripts/scenarios, "remember" first, under its own file name.
+    QString rememberingCopy(const QString& baseName)
+    {
+        QFile shipped(QStringLiteral(KAVRO_SOURCE_DIR "/scripts/scenarios/") + baseName);
+        if (!shipped.open(QIODevice::ReadOnly))
+            return QString();
+        return scenario("remember\n" + shipped.readAll(), baseName);
+    }
     // Loads the mouse's configuration as the program does when its tile is clicked.
     void loadThroughTheProgram(int interfaceId)
     {
@@ -127,6 +135,23 @@ private:
         QVERIFY(OpenDataLink(path));
         RequestFullRead();
         QVERIFY(SimScript::deliverUntil([] { return WorkingImageLoaded(); }));
+    }
+
+    // The receiver pairs with the mouse, as through the pairing dialog.
+    static void pair(int receiverId, int mouseId)
+    {
+        HidSim_ScriptPairing(0, 3, mouseId);
+        SimScript::DataRecorder pairing;
+        UsbServerC_Start(SimScript::path(receiverId).constData(), nullptr, SimScript::DataRecorder::callback());
+        QCOMPARE(UsbServer_EnterDonglePairOnlyCid(SimScript::Cid), 1);
+        QCOMPARE(UsbServer_ReadDonglePairStatus(), 1);
+        UsbServer_Exit();
+    }
+    static void setLight(int receiverId, int mode)
+    {
+        DongleRGB light{};
+        light.bytes[0] = uint8_t(mode);
+        QCOMPARE(UsbFinderC_Set4KDongleRGB(SimScript::path(receiverId).constData(), &light), 1);
     }
 
     std::unique_ptr<TestEnv> m_env;
@@ -151,15 +176,8 @@ void TestHidUsbMemory::changesOutliveTheProgramUntilDefaults()
     QCOMPARE(UsbServer_SetCurrentConfig(2), 1);
     CloseDataLink();
 
-    HidSim_ScriptPairing(0, 3, DeskMouse);
-    SimScript::DataRecorder pairing;
-    UsbServerC_Start(SimScript::path(SlowReceiver).constData(), nullptr, SimScript::DataRecorder::callback());
-    QCOMPARE(UsbServer_EnterDonglePairOnlyCid(SimScript::Cid), 1);
-    QCOMPARE(UsbServer_ReadDonglePairStatus(), 1);
-    UsbServer_Exit();
-    DongleRGB light{};
-    light.bytes[0] = 3;
-    QCOMPARE(UsbFinderC_Set4KDongleRGB(SimScript::path(FastReceiver).constData(), &light), 1);
+    pair(SlowReceiver, DeskMouse);
+    setLight(FastReceiver, 3);
     QCOMPARE(UsbFinderC_SetLongRangeMode(SimScript::path(FastReceiver).constData(), 0), 1);
     HidSim_ScriptFirmware(2, 0, 1);
     {
@@ -295,7 +313,7 @@ void TestHidUsbMemory::damagedFileGivesFactoryValues()
     QVERIFY(changed != factory);
     // The travel mouse's file, and its receiver's; only the changed one is written.
     const QString mouseFile = memoryFolder() + QStringLiteral("/mouse-0A-02-4B2002.state");
-    const QString receiverFile = memoryFolder() + QStringLiteral("/receiver-3554-F503.state");
+    const QString receiverFile = memoryFolder() + QStringLiteral("/receiver-3554-F503-scenario-scenario.state");
     const QString fileName = mouse ? mouseFile : receiverFile;
     QCOMPARE(QDir(memoryFolder()).entryList(QDir::Files), QStringList{QFileInfo(fileName).fileName()});
 
@@ -392,7 +410,7 @@ void TestHidUsbMemory::leftoverTemporariesGoWhenTheFolderIsRead_data()
     QTest::addColumn<int>("ageSeconds");
     QTest::addColumn<bool>("removed");
     QTest::newRow("a mouse's, from a crash an hour ago") << "mouse-0A-02-4B2002.state.a1B2c3" << 3600 << true;
-    QTest::newRow("a receiver's, from a crash an hour ago") << "receiver-3554-F503.state.Zz9Yy8" << 3600 << true;
+    QTest::newRow("a receiver's, from a crash an hour ago") << "receiver-3554-F503-scenario-scenario.state.Zz9Yy8" << 3600 << true;
     QTest::newRow("of another device never seen here") << "mouse-0A-07-010203-2.state.000000" << 3600 << true;
     QTest::newRow("a write of another program under way") << "mouse-0A-02-4B2002.state.a1B2c3" << 0 << false;
     QTest::newRow("five characters after the name") << "mouse-0A-02-4B2002.state.a1B2c" << 3600 << false;
@@ -423,43 +441,126 @@ void TestHidUsbMemory::leftoverTemporariesGoWhenTheFolderIsRead()
     QCOMPARE(QFileInfo::exists(fileName), !removed);
 }
 
+// Two mice of one model and two receivers of one model in one scenario: each keeps its own
+// memory, its pairing and light mode. Files of the names receivers once had (by their ids
+// alone, shared by every set) are not read, whatever they hold.
+void TestHidUsbMemory::twinsKeepTheirOwnMemory()
+{
+    const QString twins = scenario("remember\n"
+                                   "mouse    left  cid=0x0A mid=2 version=0x0105\n"
+                                   "mouse    right cid=0x0A mid=2 version=0x0105\n"
+                                   "receiver left  vid=0x3554 pid=0xF503 kind=1 version=0x0201 longrange=1 light=1\n"
+                                   "receiver right vid=0x3554 pid=0xF503 kind=1 version=0x0201 longrange=1 light=1\n",
+                                   QStringLiteral("twins.txt"));
+    QCOMPARE(HidSim_LoadScenario(twins.toLocal8Bit().constData()), 0);
+    const QByteArray factory = dump();
+    QVERIFY(factory.contains("receiver 0 vid=0x3554 pid=0xF503 kind=1 mouse=0 "));
+    QVERIFY(factory.contains("receiver 1 vid=0x3554 pid=0xF503 kind=1 mouse=1 "));
+
+    // The left receiver takes the right mouse from the right one; each its own light.
+    pair(0, 1);
+    setLight(0, 3);
+    setLight(1, 2);
+    const QByteArray image = SimScript::makeImage(7);
+    QCOMPARE(HidSim_SetImage(1, 0, reinterpret_cast<const uint8_t*>(image.constData())), 0);
+    QVERIFY(SimScript::deliver());
+    const QByteArray changed = dump();
+    QVERIFY(changed.contains("receiver 0 vid=0x3554 pid=0xF503 kind=1 mouse=1 "));
+    QVERIFY(changed.contains("receiver 1 vid=0x3554 pid=0xF503 kind=1 mouse=-1 "));
+    QVERIFY(changed.contains("interface 0 light=3 longrange=0\ninterface 1 light=2 longrange=0\n"));
+    QCOMPARE(dumpOfNextStart(twins), changed);
+
+    // Beside them, sound files of the old names, each with the other twin's memory.
+    const QStringList files = QDir(memoryFolder()).entryList(QDir::Files);
+    QCOMPARE(files, (QStringList{"mouse-0A-02-000000-2.state", "receiver-3554-F503-2-scenario-twins.state",
+                                 "receiver-3554-F503-scenario-twins.state"}));
+    QVERIFY(QFile::copy(memoryFolder() + "/receiver-3554-F503-scenario-twins.state",
+                        memoryFolder() + "/receiver-3554-F503-2.state"));
+    QVERIFY(QFile::copy(memoryFolder() + "/receiver-3554-F503-2-scenario-twins.state",
+                        memoryFolder() + "/receiver-3554-F503.state"));
+    QCOMPARE(dumpOfNextStart(twins), changed);
+}
+
+// The firmware-update scenario of the README and the 4 kHz receiver's, both remembering: what
+// their receivers keep (a pairing with a mouse the demo does not have, a new version, the
+// long-range mode and light) stays theirs. The demo's receivers come up as before, also beside
+// those files under the names all receivers of those ids once shared.
+void TestHidUsbMemory::scenarioReceiversLeaveTheDemoReceiversAlone()
+{
+    const QByteArray demo = dumpOfNextStart(QString());
+    QVERIFY(demo.contains("receiver 2 vid=0x3554 pid=0xF501 kind=0 mouse=2 "));
+
+    const QString update = rememberingCopy(QStringLiteral("firmware-update.txt"));
+    QCOMPARE(HidSim_LoadScenario(update.toLocal8Bit().constData()), 0);
+    QVERIFY(dump().contains("receiver 1 vid=0x3554 pid=0xF501 kind=0 mouse=0 "));
+    QCOMPARE(HidSim_SetInterfaceVersion(1, 0x0102), 0);
+    QVERIFY(SimScript::deliver());
+    const QByteArray updated = dump();
+
+    const QString fast = rememberingCopy(QStringLiteral("receiver-4k.txt"));
+    QCOMPARE(HidSim_LoadScenario(fast.toLocal8Bit().constData()), 0);
+    QCOMPARE(UsbFinderC_SetLongRangeMode(SimScript::path(0).constData(), 1), 1);
+    setLight(0, 3);
+    QVERIFY(SimScript::deliver());
+    const QByteArray fastChanged = dump();
+    QVERIFY(fastChanged.contains("interface 0 light=3 longrange=1\n"));
+
+    QCOMPARE(dumpOfNextStart(QString()), demo);
+    QCOMPARE(dumpOfNextStart(update), updated);
+    QCOMPARE(dumpOfNextStart(fast), fastChanged);
+
+    QVERIFY(QFile::copy(memoryFolder() + "/receiver-3554-F501-scenario-firmware-update.state",
+                        memoryFolder() + "/receiver-3554-F501.state"));
+    QVERIFY(QFile::copy(memoryFolder() + "/receiver-3554-F503-scenario-receiver-4k.state",
+                        memoryFolder() + "/receiver-3554-F503.state"));
+    QCOMPARE(dumpOfNextStart(QString()), demo);
+}
+
 QTEST_MAIN(TestHidUsbMemory)
 #include "tst_hidusb_memory.moc"
 
-// An update its program does not see to its end (the program ends, or is killed, after the
+// An update its program does not see to its end (the program ends, or is killed right at the
 // first progress report) leaves the device in boot mode at the next start, as a failed one
-// does; one seen to its end leaves it working.
+// does, also when the device's file was written just before (its next write then waits for
+// the library's gap); one seen to its end leaves it working.
 void TestHidUsbMemory::updateCutShortLeavesBootMode_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<int>("mid");
-    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("how");
     QTest::addColumn<QByteArray>("device");
     QTest::addColumn<bool>("boot");
-    QTest::newRow("mouse, the program ends") << 210 << 1 << "end" << QByteArray("mouse 0 cid=") << true;
-    QTest::newRow("mouse, the program is killed") << 210 << 1 << "wait" << QByteArray("mouse 0 cid=") << true;
-    QTest::newRow("receiver, the program ends") << 211 << 2 << "end" << QByteArray("receiver 1 vid=") << true;
-    QTest::newRow("receiver, the program is killed") << 211 << 2 << "wait" << QByteArray("receiver 1 vid=") << true;
-    QTest::newRow("mouse, the update ends well") << 210 << 1 << "finish" << QByteArray("mouse 0 cid=") << false;
+    const QStringList killedAfterAWrite{QStringLiteral("kill"), QStringLiteral("written")};
+    QTest::newRow("mouse, the program ends") << 210 << 1 << QStringList{"end"} << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("mouse, the program is killed") << 210 << 1 << QStringList{"kill"} << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("mouse, the program is killed, its file just written")
+        << 210 << 1 << killedAfterAWrite << QByteArray("mouse 0 cid=") << true;
+    QTest::newRow("receiver, the program ends") << 211 << 2 << QStringList{"end"} << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("receiver, the program is killed")
+        << 211 << 2 << QStringList{"kill"} << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("receiver, the program is killed, its file just written")
+        << 211 << 2 << killedAfterAWrite << QByteArray("receiver 1 vid=") << true;
+    QTest::newRow("mouse, the update ends well") << 210 << 1 << QStringList{"finish"} << QByteArray("mouse 0 cid=") << false;
 }
 
 void TestHidUsbMemory::updateCutShortLeavesBootMode()
 {
     QFETCH(int, kind);
     QFETCH(int, mid);
-    QFETCH(QString, how);
+    QFETCH(QStringList, how);
     QFETCH(QByteArray, device);
     QFETCH(bool, boot);
     const QString remembering = scenario("remember\n" + Desk);
     QVERIFY(!dumpOfNextStart(remembering).contains(" boot\n"));
 
     QProcess child;
-    startChild(child, remembering, {QStringLiteral("sim-update"), QString::number(kind), QString::number(mid), how});
-    QByteArray out;
-    QVERIFY2(waitForLine(child, how == QLatin1String("finish") ? "FINISHED" : "PROGRESS", &out), out.constData());
-    if (how == QLatin1String("wait"))
-        ::kill(pid_t(child.processId()), SIGKILL);
+    startChild(child, remembering, QStringList{QStringLiteral("sim-update"), QString::number(kind), QString::number(mid)} + how);
     QVERIFY(child.waitForFinished(30000));
+    const QByteArray out = child.readAllStandardOutput();
+    if (how.first() == QLatin1String("kill"))
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit && out.isEmpty(), out.constData());
+    else
+        QCOMPARE(out, QByteArray(how.first() == QLatin1String("finish") ? "PROGRESS\nFINISHED\n" : "PROGRESS\n"));
     QVERIFY2(child.readAllStandardError().isEmpty(), out.constData());
 
     const QByteArray next = dumpOfNextStart(remembering);

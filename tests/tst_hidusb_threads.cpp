@@ -100,6 +100,14 @@ public:
         UsbServer_ReadBatteryLevel();
     }
     static bool waitStuck() { return s_entered.tryAcquire(1, 5000); }
+    // As waitStuck, leaving it to be seen again.
+    static bool seeStuck()
+    {
+        if (!waitStuck())
+            return false;
+        s_entered.release();
+        return true;
+    }
 
 private:
     static void callback(uint8_t*, int, uint8_t*, uint32_t)
@@ -370,7 +378,8 @@ void TestHidUsbThreads::aStuckCallbackHoldsUpOnlyTheCloseOfItsLink()
 }
 
 // A link opened while a close waits for its callback (here by that callback) is not the link
-// being closed: its answer, stuck in its callback, does not hold up the close.
+// being closed: its answer, stuck in its callback, does not hold up the close. The close,
+// woken by the end of its link's callback, looks again only once that answer is stuck.
 void TestHidUsbThreads::closeDoesNotWaitForALinkOpenedMeanwhile()
 {
     const Device first = addCableMouse(1);
@@ -384,7 +393,14 @@ void TestHidUsbThreads::closeDoesNotWaitForALinkOpenedMeanwhile()
         if (holdUntilTheLinkCloses(closeBegun))
             hold.open(second.path);
     });
-    releaseWhenACloseBegins(&closeBegun);
+    HidSim_SetLinkCallHook(
+        [](const char* name, void* context) {
+            if (qstrcmp(name, "UsbServer_Exit") == 0)
+                static_cast<QSemaphore*>(context)->release();
+            else if (qstrcmp(name, "UsbServer_Exit woken") == 0)
+                StuckLink::seeStuck();
+        },
+        &closeBegun);
     UsbServerC_Start(first.path.constData(), first.path.constData(), DataRecorder::callback());
     UsbServer_ReadReportRate();
     QVERIFY(entered.tryAcquire(1, 5000));

@@ -21,7 +21,9 @@
  * Memory: the demo devices, and those of a scenario file with a "remember" line, keep what a
  * real device keeps (a mouse its four profiles, active profile, firmware version and boot mode;
  * a receiver its pairing, version, boot mode, light and long-range modes) through a restart,
- * one file per device in $XDG_STATE_HOME/kavro-sim (~/.local/state/kavro-sim by default),
+ * one file per device in $XDG_STATE_HOME/kavro-sim (~/.local/state/kavro-sim by default:
+ * a mouse's named by its CID, MID and address, a receiver's by its ids and its set, "demo", the
+ * scenario file's name or "added" through HidSim_AddInterface; see the README),
  * loaded when the device is made and written on a library thread after a change: at once after
  * a quiet spell, and during a run of changes (a drag) at most twice a second per device, with
  * its latest state; what is still due is written when the library is unloaded. A write killed
@@ -43,8 +45,10 @@
  * writes to a device of the header's kind, CID and MID, one in boot mode first. Success sets
  * its version word to the header's version and ends boot mode; failure leaves it in boot
  * mode. The device works on while the update runs, but what it keeps through a restart is
- * boot mode from the update's start to its final report: an update whose library is unloaded
- * or killed before that report leaves a remembering device in boot mode. A missing device or a header shorter than 728 bytes still gets its one final
+ * boot mode from the update's start to its final report (written at once at the start, past
+ * the file's half-second gap, and on the disk before the first report): an update whose
+ * library is unloaded before its final report, or killed after its first, leaves a
+ * remembering device in boot mode. A missing device or a header shorter than 728 bytes still gets its one final
  * failure report (UsbUpgrade_Start then returns 0 for the short header).
  */
 #ifndef HIDUSB_CONTROL_H
@@ -171,7 +175,9 @@ HIDUSB_API int HidSim_ControlServer(int run, char* reason, int size);
 /* Link call hook, for tests that look at the caller's own state at the moment of a call:
  * called on the calling thread, with no library lock held, when UsbServerC_Start,
  * UsbServer_Exit or one of the UsbServer_Read... calls begins (before it takes effect), with
- * the call's name. The hook may call the library. Null removes it; so does HidSim_Reset. */
+ * the call's name; and with "UsbServer_Exit woken" each time a close that waits for its
+ * link's callback wakes (a callback ended), before it looks again. The hook may call the
+ * library. Null removes it; so does HidSim_Reset. */
 typedef void (*HidSimLinkCallHook)(const char* name, void* context);
 HIDUSB_API void HidSim_SetLinkCallHook(HidSimLinkCallHook hook, void* context);
 

@@ -176,7 +176,7 @@ int HidSim_LoadScenario(const char* fileName)
     if (!readScenarioFile(fileName, &text, &error))
         return -1;
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (!loadScenarioTextLocked(s, text, &error))
+    if (!loadScenarioTextLocked(s, text, fileName, &error))
         return -1;
     postHotplugLocked(s);
     return 0;

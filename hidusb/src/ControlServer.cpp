@@ -374,7 +374,7 @@ std::string runControlCommand(const std::string& line)
             return "error: " + error;
         State& s = state();
         std::lock_guard<std::mutex> lock(s.mutex);
-        if (!loadScenarioTextLocked(s, text, &error))
+        if (!loadScenarioTextLocked(s, text, file, &error))
             return "error: " + error;
         postHotplugLocked(s);
         return "ok";

@@ -49,17 +49,23 @@ std::string mouseFileName(State& s, const SimMouse& m)
     return withTwinNumber(base, twins);
 }
 
+// A receiver has no address of its own to show: its file carries the set it came with, so a
+// receiver of one set never reads another's (a scenario's 1 kHz receiver and the demo's are
+// two devices). Twins in a set are told apart by their order, before the set.
 std::string receiverFileName(State& s, const SimInterface& i)
 {
     int twins = 0;
     for (const auto& entry : s.interfaces) {
         const SimInterface& other = entry.second;
         twins += other.id < i.id && isReceiverKind(other.kind) && other.vidValue == i.vidValue &&
-                 other.pidValue == i.pidValue;
+                 other.pidValue == i.pidValue && other.memorySet == i.memorySet;
     }
     char base[48];
     std::snprintf(base, sizeof base, "receiver-%04lX-%04lX", i.vidValue, i.pidValue);
-    return withTwinNumber(base, twins);
+    std::string name = base;
+    if (twins > 0)
+        name += "-" + std::to_string(twins + 1);
+    return name + "-" + i.memorySet + ".state";
 }
 
 std::string encodeMouse(const SimMouse& m)
@@ -215,19 +221,24 @@ std::string memoryFolderFromEnvironment()
 
 void MemoryWriter::save(const std::string& fileName, std::string bytes)
 {
-    put(fileName, false, std::move(bytes));
+    put(fileName, false, std::move(bytes), false);
+}
+
+uint64_t MemoryWriter::saveAtOnce(const std::string& fileName, std::string bytes)
+{
+    return put(fileName, false, std::move(bytes), true);
 }
 
 void MemoryWriter::remove(const std::string& fileName)
 {
-    put(fileName, true, std::string());
+    put(fileName, true, std::string(), false);
 }
 
-void MemoryWriter::put(const std::string& fileName, bool remove, std::string bytes)
+uint64_t MemoryWriter::put(const std::string& fileName, bool remove, std::string bytes, bool atOnce)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_stop)
-        return;
+        return 0;
     const bool waiting = m_entries.count(fileName) != 0;
     Entry& entry = m_entries[fileName];
     if (!waiting) {
@@ -237,11 +248,28 @@ void MemoryWriter::put(const std::string& fileName, bool remove, std::string byt
     entry.sequence = ++m_sequence;
     entry.remove = remove;
     entry.bytes = std::move(bytes);
+    if (atOnce) {
+        entry.atOnceSequence = entry.sequence;
+        entry.due = Clock::now();
+    }
     if (!m_thread.joinable()) {
         m_thread = std::thread([this] { run(); });
         pthread_setname_np(m_thread.native_handle(), "hidsim-memory");  // tells the threads apart in /proc and strace
     }
     m_wake.notify_all();
+    return entry.sequence;
+}
+
+bool MemoryWriter::waitWritten(const std::string& fileName, uint64_t ticket, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    const auto written = [&] {
+        const auto it = m_done.find(fileName);
+        return it != m_done.end() && it->second >= ticket;
+    };
+    m_idle.wait_for(lock, std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs),
+                    [&] { return written() || m_exited; });
+    return written();
 }
 
 bool MemoryWriter::queued(const std::string& fileName, std::string* bytes, bool* removed)
@@ -304,13 +332,15 @@ void MemoryWriter::run()
         for (auto it = m_written.begin(); it != m_written.end();)
             it = now - it->second >= std::chrono::milliseconds(GapMs) ? m_written.erase(it) : std::next(it);
         m_written[fileName] = now;
+        m_done[fileName] = taken.sequence;
         // Kept while a newer change waits: a device made meanwhile must read that one, and the
-        // file is written again after its gap.
+        // file is written again after its gap, or at once for a change due at once.
         const auto it = m_entries.find(fileName);
         if (it != m_entries.end() && it->second.sequence == taken.sequence)
             m_entries.erase(it);
         else if (it != m_entries.end())
-            it->second.due = now + std::chrono::milliseconds(GapMs);
+            it->second.due = it->second.atOnceSequence > taken.sequence ? now : now + std::chrono::milliseconds(GapMs);
+        m_idle.notify_all();
         if (!done && !m_warned) {
             m_warned = true;
             lock.unlock();
@@ -376,6 +406,22 @@ void rememberInterfaceLocked(State& s, const SimInterface& i)
 {
     if (!i.memoryFile.empty())
         s.memory.save(i.memoryFile, encodeReceiver(s, i));
+}
+
+MemoryMark rememberMouseAtOnceLocked(State& s, const SimMouse& mouse)
+{
+    MemoryMark mark;
+    if (!mouse.memoryFile.empty())
+        mark = MemoryMark{mouse.memoryFile, s.memory.saveAtOnce(mouse.memoryFile, encodeMouse(mouse))};
+    return mark;
+}
+
+MemoryMark rememberInterfaceAtOnceLocked(State& s, const SimInterface& i)
+{
+    MemoryMark mark;
+    if (!i.memoryFile.empty())
+        mark = MemoryMark{i.memoryFile, s.memory.saveAtOnce(i.memoryFile, encodeReceiver(s, i))};
+    return mark;
 }
 
 void factoryResetMouseLocked(State& s, SimMouse& mouse)

@@ -28,6 +28,12 @@ public:
     MemoryWriter& operator=(const MemoryWriter&) = delete;
 
     void save(const std::string& fileName, std::string bytes);
+    // As save, but due at once, past the file's gap (a write of the file under way finishes
+    // first). Returns a ticket for waitWritten.
+    uint64_t saveAtOnce(const std::string& fileName, std::string bytes);
+    // Waits until the save of that ticket, or a later one of the file, is written (or has
+    // failed), at most timeoutMs; true when it is.
+    bool waitWritten(const std::string& fileName, uint64_t ticket, int timeoutMs);
     void remove(const std::string& fileName);
     // What fileName will hold once the writes queued for it are done; false when none is queued.
     // *removed: it will be gone.
@@ -44,19 +50,21 @@ private:
     using Clock = std::chrono::steady_clock;
     struct Entry {
         uint64_t sequence = 0;
+        uint64_t atOnceSequence = 0;  // the latest save due at once; 0: none
         bool remove = false;
         std::string bytes;
         Clock::time_point due;  // not written before
     };
-    void put(const std::string& fileName, bool remove, std::string bytes);
+    uint64_t put(const std::string& fileName, bool remove, std::string bytes, bool atOnce);
     void run();
     bool idleLocked() const { return m_entries.empty() && !m_writing; }
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::condition_variable m_idle;
+    std::condition_variable m_idle;  // also told after every write
     std::map<std::string, Entry> m_entries;
     std::map<std::string, Clock::time_point> m_written;  // each file's last write, for a gap
+    std::map<std::string, uint64_t> m_done;  // each file's last write (or failure) by its sequence
     uint64_t m_sequence = 0;
     int m_hurry = 0;  // callers waiting for the queue written without gaps
     bool m_writing = false;

@@ -4,6 +4,8 @@
 
 #include "SimState.h"
 
+#include <vector>
+
 using namespace hidsim;
 
 namespace {
@@ -125,16 +127,30 @@ void findTargetLocked(State& s, const FirmwareHeader& h, int* mouseId, int* inte
 }
 
 // The update begins to write: the device keeps its boot mode until the final report, which
-// a library unloaded or killed before it never sends.
-void startFlashingLocked(State& s, int mouseId, int interfaceId)
+// a library unloaded or killed before it never sends. That mark is written at once, past the
+// file's gap, and is on the disk before the first report: a real device is in its boot loader
+// from the first block written.
+std::vector<MemoryMark> startFlashingLocked(State& s, int mouseId, int interfaceId)
 {
+    std::vector<MemoryMark> marks;
     if (SimMouse* m = mouseByIdLocked(s, mouseId)) {
         m->flashing = true;
-        rememberMouseLocked(s, *m);
+        marks.push_back(rememberMouseAtOnceLocked(s, *m));
     }
     if (SimInterface* i = interfaceByIdLocked(s, interfaceId)) {
         i->flashing = true;
-        rememberInterfaceLocked(s, *i);
+        marks.push_back(rememberInterfaceAtOnceLocked(s, *i));
+    }
+    return marks;
+}
+
+// Before a report: the boot mark written (at once unless the disk hangs).
+void waitForMarks(const std::vector<MemoryMark>& marks)
+{
+    constexpr int MarkWaitMs = 5000;
+    for (const MemoryMark& mark : marks) {
+        if (!mark.fileName.empty())
+            state().memory.waitWritten(mark.fileName, mark.ticket, MarkWaitMs);
     }
 }
 
@@ -224,7 +240,7 @@ int UsbUpgrade_Start(const uint8_t* image, uint32_t length, UsbUpgradeCallback c
     if (valid)
         findTargetLocked(s, header, &mouseId, &interfaceId);
     const bool found = mouseId >= 0 || interfaceId >= 0;
-    startFlashingLocked(s, mouseId, interfaceId);
+    const std::vector<MemoryMark> marks = startFlashingLocked(s, mouseId, interfaceId);
     // Even a refused update ends with its one final report (at once, as a failure), so a
     // caller never waits forever.
     const FirmwareScript script = s.firmwareScript;
@@ -234,7 +250,8 @@ int UsbUpgrade_Start(const uint8_t* image, uint32_t length, UsbUpgradeCallback c
     const int stop = script.success == 1 ? 100 : script.stopPercent;
     for (int step = 1; step <= steps && step * 100 / steps <= stop; ++step) {
         const uint8_t percent = static_cast<uint8_t>(step * 100 / steps);
-        s.firmware.post(delay, [callback, percent] {
+        s.firmware.post(delay, [callback, percent, marks] {
+            waitForMarks(marks);
             uint8_t status[3] = {7, 1, percent};
             callback(status);
         });
@@ -242,7 +259,8 @@ int UsbUpgrade_Start(const uint8_t* image, uint32_t length, UsbUpgradeCallback c
     if (found && script.success == HIDSIM_FIRMWARE_SILENT)
         return valid ? 1 : 0;  // a library that never finishes: no final report at all
     const bool success = found && script.success == 1;
-    s.firmware.post(delay, [header, mouseId, interfaceId, success, callback] {
+    s.firmware.post(delay, [header, mouseId, interfaceId, success, callback, marks] {
+        waitForMarks(marks);
         finishUpdate(header, mouseId, interfaceId, success, callback);
     });
     return valid ? 1 : 0;

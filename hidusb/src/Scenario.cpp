@@ -71,6 +71,23 @@ struct InterfaceLine {
     long plugged = 1;
 };
 
+// The memory set of a scenario's receivers: its file's name without folder and extension, in
+// the characters of the library's file names (any other becomes '-'), at most 64 of them.
+std::string scenarioSet(const std::string& fileName)
+{
+    std::string name = fileName.substr(fileName.rfind('/') == std::string::npos ? 0 : fileName.rfind('/') + 1);
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        name.erase(dot);
+    if (name.size() > 64)
+        name.resize(64);
+    for (char& c : name) {
+        if (!isFileNameCharacter(c))
+            c = '-';
+    }
+    return name.empty() ? std::string("scenario") : "scenario-" + name;
+}
+
 }  // namespace
 
 bool readScenarioFile(const std::string& fileName, std::string* text, std::string* error)
@@ -81,7 +98,7 @@ bool readScenarioFile(const std::string& fileName, std::string* text, std::strin
     return result == ReadResult::Read;
 }
 
-bool loadScenarioTextLocked(State& s, const std::string& text, std::string* error)
+bool loadScenarioTextLocked(State& s, const std::string& text, const std::string& fileName, std::string* error)
 {
     std::istringstream file(text);
 
@@ -222,6 +239,7 @@ bool loadScenarioTextLocked(State& s, const std::string& text, std::string* erro
             if (i.light >= 0)
                 added->lightMode = static_cast<int>(i.light);
             added->plugged = i.plugged != 0;
+            added->memorySet = scenarioSet(fileName);
         }
     }
     finishDevicesLocked(s, remember);

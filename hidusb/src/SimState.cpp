@@ -182,7 +182,7 @@ State& ensureStarted()
             if (startEmpty) {
                 // tests script every device themselves
             } else if (scenario && *scenario) {
-                if (!scenarioRead || !loadScenarioTextLocked(s, scenarioText, &error))
+                if (!scenarioRead || !loadScenarioTextLocked(s, scenarioText, scenario, &error))
                     std::fprintf(stderr, "HIDUsb: scenario %s not loaded: %s\n", scenario, error.c_str());
             } else {
                 loadDefaultsLocked(s);
@@ -343,13 +343,23 @@ void closeLinkLocked(State& s)
 bool waitForLinkCallbacksLocked(State& s, std::unique_lock<std::mutex>& lock, uint64_t generation, int timeoutMs)
 {
     const std::thread::id self = std::this_thread::get_id();
-    return s.deliveryEnded.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto ended = [&] {
         for (const State::RunningDelivery& d : s.deliveries) {
             if (d.generation == generation && d.thread != self)
                 return false;
         }
         return true;
-    });
+    };
+    while (!ended()) {
+        if (s.deliveryEnded.wait_until(lock, deadline) == std::cv_status::timeout)
+            return ended();
+        // A test may hold the close here, to set what it finds when it looks again.
+        lock.unlock();
+        runLinkCallHook("UsbServer_Exit woken");
+        lock.lock();
+    }
+    return true;
 }
 
 bool queueAnswerLocked(State& s, uint8_t kind, uint8_t sub, uint8_t command, const uint8_t* data, uint32_t length)
@@ -459,24 +469,30 @@ SimMouse demoMouse(uint8_t mid, uint8_t address1, uint8_t address2, int version,
 
 void loadDefaultsLocked(State& s)
 {
+    std::vector<int> interfaces;
     SimMouse cable = demoMouse(1, 0x10, 0x01, 0x0103, 85);
     cable.charging = 1;
     const int cableMouse = addMouseLocked(s, cable);
-    addInterfaceLocked(s, "0x3554", "0xF500", 2, 0x0103, cableMouse, 0, 0);
+    interfaces.push_back(addInterfaceLocked(s, "0x3554", "0xF500", 2, 0x0103, cableMouse, 0, 0));
 
     const int fastMouse = addMouseLocked(s, demoMouse(2, 0x20, 0x02, 0x0105, 72));
     const int fastReceiver = addInterfaceLocked(s, "0x3554", "0xF503", 1, 0x0201, fastMouse, 1, 0);
+    interfaces.push_back(fastReceiver);
     if (SimInterface* i = interfaceByIdLocked(s, fastReceiver))
         i->lightMode = 2;
 
     SimMouse sleeper = demoMouse(4, 0x30, 0x03, 0x0102, 40);
     sleeper.awake = 0;
     const int sleepingMouse = addMouseLocked(s, sleeper);
-    addInterfaceLocked(s, "0x3554", "0xF501", 0, 0x0110, sleepingMouse, 0, 0);
+    interfaces.push_back(addInterfaceLocked(s, "0x3554", "0xF501", 0, 0x0110, sleepingMouse, 0, 0));
 
     // Last, so that the first three tiles keep their places: the 2 kHz receiver's badge.
     const int mid2kMouse = addMouseLocked(s, demoMouse(5, 0x40, 0x04, 0x0104, 58));
-    addInterfaceLocked(s, "0x3554", "0xF502", 4, 0x0120, mid2kMouse, 1, 0);
+    interfaces.push_back(addInterfaceLocked(s, "0x3554", "0xF502", 4, 0x0120, mid2kMouse, 1, 0));
+    for (const int id : interfaces) {
+        if (SimInterface* i = interfaceByIdLocked(s, id))
+            i->memorySet = "demo";
+    }
     // The demo devices remember, as real ones do.
     finishDevicesLocked(s, true);
 }

@@ -70,6 +70,9 @@ struct SimInterface {
     uint8_t ownCid = 0;      // the model this receiver belongs to (firmware matching)
     uint8_t ownMid = 0;
     bool plugged = true;
+    // The set of devices it came with, which its memory file's name carries: "demo", a
+    // scenario's ("scenario-<file name>"), or "added" (one by one through the control functions).
+    std::string memorySet = "added";
     // A receiver's memory file (empty: none) and its factory values once sealed.
     std::string memoryFile;
     bool sealed = false;
@@ -201,6 +204,14 @@ void finishDevicesLocked(State& s, bool remember);
 // Queue the device's file for writing after a change of what it keeps; nothing without memory.
 void rememberMouseLocked(State& s, const SimMouse& mouse);
 void rememberInterfaceLocked(State& s, const SimInterface& i);
+// As those, but the file is written at once, past its gap; the mark tells when it is written
+// (MemoryWriter::waitWritten). An empty fileName: nothing to write.
+struct MemoryMark {
+    std::string fileName;
+    uint64_t ticket = 0;
+};
+MemoryMark rememberMouseAtOnceLocked(State& s, const SimMouse& mouse);
+MemoryMark rememberInterfaceAtOnceLocked(State& s, const SimInterface& i);
 // The device back to its factory values, its memory file removed; the open link's mouse tells
 // the program as after a reset. The caller raises the hot-plug call (the device starts again).
 void factoryResetMouseLocked(State& s, SimMouse& mouse);
@@ -210,7 +221,8 @@ void factoryResetInterfaceLocked(State& s, SimInterface& i);
 // Call it without the state lock: reading may take time.
 bool readScenarioFile(const std::string& fileName, std::string* text, std::string* error);
 // Replaces every device with those the scenario text describes; on an error nothing changes.
-bool loadScenarioTextLocked(State& s, const std::string& text, std::string* error);
+// fileName: the scenario's file, whose name tells its receivers' memory apart from others'.
+bool loadScenarioTextLocked(State& s, const std::string& text, const std::string& fileName, std::string* error);
 
 // The control socket for the plug tool. The first form says on standard error why it cannot
 // listen, unless another running program serves the same socket.

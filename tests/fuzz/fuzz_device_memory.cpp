@@ -22,7 +22,7 @@ using namespace hidsim;
 namespace {
 
 const QString MouseFile = QStringLiteral("mouse-0A-01-4B1001.state");
-const QString ReceiverFile = QStringLiteral("receiver-3554-F503.state");
+const QString ReceiverFile = QStringLiteral("receiver-3554-F503-added.state");
 constexpr int ReceiverKind = 1;
 constexpr size_t LightAt = MemoryHeaderSize + 5;
 QString folder;

@@ -214,8 +214,8 @@ bool deviceMemorySeeds()
         return memory.open(QIODevice::ReadOnly) && save(t, name, memory.readAll());
     };
     const bool ok = changed && copy(QStringLiteral("mouse-0A-01-4B1001.state"), QStringLiteral("mouse.state"))
-        && copy(QStringLiteral("receiver-3554-F503.state"), QStringLiteral("receiver-paired.state"))
-        && copy(QStringLiteral("receiver-3554-F501.state"), QStringLiteral("receiver.state"));
+        && copy(QStringLiteral("receiver-3554-F503-added.state"), QStringLiteral("receiver-paired.state"))
+        && copy(QStringLiteral("receiver-3554-F501-added.state"), QStringLiteral("receiver.state"));
     QDir(state).removeRecursively();
     return ok;
 }

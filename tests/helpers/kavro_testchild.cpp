@@ -17,12 +17,13 @@
 //                           "ENDED <status>"
 //   kavro_testchild sim-burst N   sets 64 bytes of mouse N's first profile (from 200 on) to 0x5A and
 //                                 at once to 0xA5, then ends: the library's unload writes what is due
-//   kavro_testchild sim-update KIND MID finish | end | wait
+//   kavro_testchild sim-update KIND MID finish | end | kill [written]
 //                           starts a firmware update of that kind (210 mouse, 211 receiver) and MID
-//                           on the simulated devices, ten reports 300 ms apart; prints "PROGRESS" at
+//                           on the simulated devices, ten reports 100 ms apart; prints "PROGRESS" at
 //                           the first report, then waits for the final one and prints "FINISHED"
-//                           (finish), ends at once with the update unfinished (end), or waits to be
-//                           killed (wait)
+//                           (finish) or ends at once with the update unfinished (end); or is killed
+//                           (SIGKILL) in the first report's call (kill). "written": every device's
+//                           file is written (as it is) just before the update begins
 #include "SimDevicesDump.h"
 #include "support/HidSimScript.h"
 #include "app/CrashHandler.h"
@@ -144,9 +145,28 @@ void clickFirstTileThenQuit(QWidget* top, bool duringClick)
 std::atomic<int> g_progressReports{0};
 std::atomic<int> g_finalReports{0};
 
+std::atomic<bool> g_killAtFirstReport{false};
+
 void countReport(uint8_t* status)
 {
+    if (status[1] == 1 && g_killAtFirstReport.load())
+        std::raise(SIGKILL);
     ++(status[1] == 1 ? g_progressReports : g_finalReports);
+}
+
+// Writes every simulated device's file with what it holds, and waits until that is on the
+// disk: the file's next write then waits for the library's gap.
+bool writeEveryDevice()
+{
+    std::vector<uint8_t> image(HIDUSB_IMAGE_SIZE);
+    for (int mouse = 0; HidSim_GetImage(mouse, 0, image.data()) == 0; ++mouse) {
+        if (HidSim_SetImage(mouse, 0, image.data()) != 0)
+            return false;
+    }
+    char path[96];
+    for (int i = 0; HidSim_InterfacePath(i, path, sizeof path) == 0; ++i)
+        UsbFinderC_SetLongRangeMode(path, uint8_t(HidSim_LongRangeMode(i) == 1 ? 1 : 0));
+    return HidSim_DeliverPending(10000) == 0;
 }
 
 // Waits up to 30 s for `reports` to count one.
@@ -157,9 +177,12 @@ bool waitForReport(const std::atomic<int>& reports)
     return reports.load() != 0;
 }
 
-int updateThenStop(uint8_t kind, uint8_t mid, const char* how)
+int updateThenStop(uint8_t kind, uint8_t mid, const char* how, bool written)
 {
-    HidSim_ScriptFirmware(10, 300, 1);
+    HidSim_ScriptFirmware(10, 100, 1);
+    g_killAtFirstReport = std::strcmp(how, "kill") == 0;
+    if (written && !writeEveryDevice())
+        return 1;
     const QByteArray image = SimScript::makeFirmware(0x0107, kind, SimScript::Cid, mid);
     if (UsbUpgrade_Start(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()), countReport,
                          10000) != 1
@@ -170,9 +193,6 @@ int updateThenStop(uint8_t kind, uint8_t mid, const char* how)
         if (!waitForReport(g_finalReports))
             return 1;
         say("FINISHED");
-    } else if (std::strcmp(how, "wait") == 0) {
-        std::this_thread::sleep_for(std::chrono::seconds(60));
-        return 1;
     }
     return 0;
 }
@@ -235,7 +255,8 @@ int main(int argc, char* argv[])
         return 0;
     }
     if (std::strcmp(mode, "sim-update") == 0 && argc > 4)
-        return updateThenStop(uint8_t(std::atoi(argv[2])), uint8_t(std::atoi(argv[3])), argv[4]);
+        return updateThenStop(uint8_t(std::atoi(argv[2])), uint8_t(std::atoi(argv[3])), argv[4],
+                              argc > 5 && std::strcmp(argv[5], "written") == 0);
     if (std::strcmp(mode, "start-segv") == 0)
         return runProgram(argc, argv, []() -> QWidget* { segmentationFault(); });
     CrashHandler handler;
