@@ -3,10 +3,12 @@
 #include "common/CheckedFile.h"
 #include "common/UserStoreFile.h"
 
+#include <QCoreApplication>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
@@ -54,7 +56,91 @@ std::unique_ptr<QSettings> open(const QString& registryPath)
     return settings;
 }
 
+void writeNow(const QString& registryPath, const QString& name, const QVariant& value, bool remove)
+{
+    if (auto settings = open(registryPath)) {
+        if (remove)
+            settings->remove(name);
+        else
+            settings->setValue(name, value);
+        settings->sync();
+    }
+}
+
+struct HandedOverWrite {
+    QString registryPath;
+    QString name;
+    QVariant value;
+    bool remove = false;
+};
+
+QBasicMutex handOverLock;
+QList<HandedOverWrite>& handedOver()
+{
+    static QList<HandedOverWrite> writes;  // guarded by handOverLock
+    return writes;
+}
+
+bool onGuiThreadOrNoApplication()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+// Writes at once where waiting is harmless, else hands the write to the GUI thread.
+void writeOrHandOver(const QString& registryPath, const QString& name, const QVariant& value, bool remove)
+{
+    if (onGuiThreadOrNoApplication()) {
+        writeHandedOver();
+        writeNow(registryPath, name, value, remove);
+        return;
+    }
+    bool first = false;
+    {
+        QMutexLocker lock(&handOverLock);
+        first = handedOver().isEmpty();
+        handedOver().append({registryPath, name, value, remove});
+    }
+    // One queued call takes every write handed over until it runs.
+    if (first)
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { writeHandedOver(); }, Qt::QueuedConnection);
+}
+
 }  // namespace
+
+void writeHandedOver()
+{
+    if (!onGuiThreadOrNoApplication())
+        return;
+    // Taken one at a time: a write handed over meanwhile still comes after these.
+    for (;;) {
+        HandedOverWrite write;
+        {
+            QMutexLocker lock(&handOverLock);
+            if (handedOver().isEmpty())
+                return;
+            write = handedOver().takeFirst();
+        }
+        writeNow(write.registryPath, write.name, write.value, write.remove);
+    }
+}
+
+void setValueWithoutWaiting(const QString& registryPath, const QString& name, const QVariant& value)
+{
+    writeOrHandOver(registryPath, name, value, false);
+}
+
+void removeWithoutWaiting(const QString& registryPath, const QString& name)
+{
+    writeOrHandOver(registryPath, name, QVariant(), true);
+}
+
+void clearAbandonedLock(const QString& registryPath)
+{
+    const QString file = mapPath(registryPath).file;
+    if (!file.isEmpty())
+        clearAbandonedStoreLock(file);
+}
 
 QString baseFolder()
 {
@@ -79,28 +165,26 @@ QString settingsFile(const QString& registryPath)
 
 QVariant value(const QString& registryPath, const QString& name, const QVariant& fallback)
 {
+    writeHandedOver();
     auto settings = open(registryPath);
     return settings ? settings->value(name, fallback) : fallback;
 }
 
 void setValue(const QString& registryPath, const QString& name, const QVariant& value)
 {
-    if (auto settings = open(registryPath)) {
-        settings->setValue(name, value);
-        settings->sync();
-    }
+    writeHandedOver();
+    writeNow(registryPath, name, value, false);
 }
 
 void remove(const QString& registryPath, const QString& name)
 {
-    if (auto settings = open(registryPath)) {
-        settings->remove(name);
-        settings->sync();
-    }
+    writeHandedOver();
+    writeNow(registryPath, name, QVariant(), true);
 }
 
 bool contains(const QString& registryPath, const QString& name)
 {
+    writeHandedOver();
     auto settings = open(registryPath);
     return settings && settings->contains(name);
 }
