@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace linktest;
 
@@ -72,6 +73,8 @@ private slots:
     void activeProfile_data();
     void activeProfile();
     void mouseVersionGoesToTheRegistry();
+    void readAskedAsTheQuitBeginsComesBeforeIt_data();
+    void readAskedAsTheQuitBeginsComesBeforeIt();
     void battery_data();
     void battery();
     void shortOrMissingDataIsIgnored();
@@ -695,6 +698,88 @@ void DataCallbackTest::mouseVersionGoesToTheRegistry()
     QCOMPARE(m_hub->events(), QStringList{"Setver(0)"});
     QCOMPARE(Registry::value(QString::fromLatin1(MouseVersionRegistryKey), QStringLiteral("MouseVer101")).toString(),
              QStringLiteral("v2.b"));
+}
+
+void DataCallbackTest::readAskedAsTheQuitBeginsComesBeforeIt_data()
+{
+    QTest::addColumn<QString>("heldCall");  // the read the library's hook holds
+    QTest::addColumn<QStringList>("reads");  // what the ask reads, all before the quit
+    QTest::newRow("full read of a Worker run") << "UsbServer_ReadAllFlashData"
+                                               << QStringList{"UsbServer_ReadAllFlashData"};
+    QTest::newRow("reads after a full answer")
+        << "UsbServer_ReadDPILed"
+        << QStringList{"UsbServer_ReadDPILed", "UsbServer_ReadBatteryLevel", "UsbServer_ReadVersion",
+                       "UsbServer_ReadConfig", "UsbFinderC_Get4KDongleRGBValue", "UsbFinderC_GetLongRangeMode"};
+}
+
+// A read asked on another thread (a Worker run, the data callback after a full answer) just as
+// the quit begins: the library's hook holds that thread inside its first read, after the check
+// that the quit has not begun. The quit's refusal waits for the ask, so every read of it comes
+// before the quit's first step, and nothing is asked after it.
+void DataCallbackTest::readAskedAsTheQuitBeginsComesBeforeIt()
+{
+    QFETCH(QString, heldCall);
+    QFETCH(QStringList, reads);
+    openLink();
+    struct Gate {
+        QByteArray call;
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+    } gate;
+    gate.call = heldCall.toLatin1();
+    HidSim_SetLinkCallHook(
+        [](const char* name, void* context) {
+            auto* g = static_cast<Gate*>(context);
+            if (g->call != name || g->held.exchange(true))
+                return;
+            while (!g->released.load())
+                std::this_thread::yield();
+        },
+        &gate);
+    std::thread worker;
+    if (heldCall == QLatin1String("UsbServer_ReadAllFlashData")) {
+        worker = std::thread([] { RequestFullRead(); });
+    } else {
+        RequestFullRead();  // its answer comes on the data thread and asks the rest
+        HidSim_ClearCallLog();  // the held read is logged once the hook lets it go
+    }
+    QVERIFY(spinUntil([&] {
+        HidSim_DeliverPending(5);
+        return gate.held.load();
+    }));
+    // On the GUI thread in the program; on a thread of its own here, so that the test goes on.
+    std::atomic<bool> quitBegun{false};
+    std::thread quit([&quitBegun] {
+        BeginQuitRefusals();
+        quitBegun = true;
+    });
+    // That the quit waits cannot be seen; a quit that did not wait would have got through
+    // within this moment, and its first step would stand in the log before the held read.
+    spinUntil([&] { return quitBegun.load(); }, 200);
+    gate.released = true;
+    if (worker.joinable())
+        worker.join();
+    QVERIFY(spinUntil([&] { return quitBegun.load(); }));
+    quit.join();
+    HidSim_SetLinkCallHook(nullptr, nullptr);
+    QVERIFY(settle());
+
+    const QStringList log = SimScript::callLog();
+    const auto at = [&log](const QString& call) {
+        for (int i = 0; i < log.size(); ++i) {
+            if (log.at(i).startsWith(call + QLatin1Char('(')))
+                return i;
+        }
+        return -1;
+    };
+    const int quitAt = at(QStringLiteral("StopUsbChanged"));
+    QVERIFY(quitAt >= 0);
+    for (const QString& read : reads)
+        QVERIFY2(at(read) >= 0 && at(read) < quitAt, qPrintable(read + QStringLiteral(" in ") + log.join(QLatin1Char('|'))));
+    HidSim_ClearCallLog();
+    RequestFullRead();
+    QCOMPARE(SimScript::callLog(), QStringList{});
+    ResumeDataLinks();
 }
 
 void DataCallbackTest::battery_data()
