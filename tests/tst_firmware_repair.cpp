@@ -18,7 +18,9 @@
 #include "dialogs/Progress.h"
 #include "pages/settings/FormSetting.h"
 #include "pages/settings/UpDateRepair.h"
+#include "shell/ChoiceDevices.h"
 #include "shell/ChoiceFlows.h"
+#include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "support/FirmwareWorld.h"
 #include "support/HidSimScript.h"
@@ -59,10 +61,10 @@ void setFailRecord(const QString& record)
     FirmwareWorld::setFailRecord(record);
 }
 
-QString languageText(const QString& element, int language = 0)
+QString languageText(const QString& element, int language = 0, const QString& section = QStringLiteral("AutoRepair"))
 {
     QString found;
-    loadLanguageSection(language, QStringLiteral("AutoRepair"), {element},
+    loadLanguageSection(language, section, {element},
                         [&found](const QString&, const QString& text) { found = text; });
     return found;
 }
@@ -98,6 +100,10 @@ private slots:
     void cleanup() { m_world.reset(); }
 
     void failedUpdateIsRepairedFromTheChoicePage();
+    void repairOfAFailedMouseUpdate_data();
+    void repairOfAFailedMouseUpdate();
+    void staleRecord_data();
+    void staleRecord();
     void repairCases_data();
     void repairCases();
     void closeIsRefusedWhileTheRepairRuns();
@@ -193,6 +199,110 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QVERIFY(window.findChild<QToolButton*>(QStringLiteral("btn0")));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
+}
+
+void FirmwareRepairTest::repairOfAFailedMouseUpdate_data()
+{
+    QTest::addColumn<bool>("cameBack");
+    QTest::newRow("the mouse waits in its boot loader: repaired") << false;
+    QTest::newRow("the mouse came back working: nothing to repair") << true;
+}
+
+// A failed update of a mouse on its cable leaves the record and the mouse in its boot loader;
+// the choice page offers Repair. A mouse that waits there is repaired; one that came back
+// working (its boot loader started the old firmware again) leaves nothing to repair: Repair
+// says so, flashes nothing, and the record goes with the offer and its note.
+void FirmwareRepairTest::repairOfAFailedMouseUpdate()
+{
+    QFETCH(bool, cameBack);
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    ModalAnswerer answerer;  // closes the busy dialog of the load
+    linktest::HubRecorder hub;
+    DialogMain window;
+    window.show();
+    SimScript::settle();
+    QVERIFY(loadFirstTile(window, hub));
+    auto* page = window.findChild<FormSetting*>();
+    QVERIFY(page);
+    QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Mouse"))->isVisibleTo(page));
+    page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
+    QVERIFY(SimScript::deliverUntil([] { return MouseUpdate.load() == UpdateFailed && ManualUpdateActive.load() == 0; }));
+    QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
+    QVERIFY(!UsbFinderC_GetDeviceOnLine(cable.path.constData()));  // in its boot loader
+
+    page->progressDialog()->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
+    QVERIFY(SimScript::deliverUntil([&] { return window.currentPage() == int(DialogMain::ChoicePage); }));
+    SimScript::settle();
+    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Repair"));
+    auto* note = window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
+    QVERIFY(repair->isVisible());
+    const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
+    QCOMPARE(note->text(), repairNote);
+    if (cameBack) {
+        HidSim_SetMouseBootMode(cable.mouse, 0);
+        QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
+        SimScript::settle();
+        QVERIFY(repair->isVisible());  // a rescan after the start's leaves the offer to Repair
+    }
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    QString shownText;
+    answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+        ModalAnswerer::answerWhen(dialog, [&](QWidget* d) { return cameBack || confirmShown(d); },
+                                  [&](QWidget* shownDialog, bool) {
+                                      shownText = toolText(shownDialog);
+                                      pressEscape(shownDialog);
+                                  });
+    });
+    HidSim_ClearCallLog();
+    repair->click();
+    QVERIFY(answerer.waitForNext());
+    QCOMPARE(shownText, languageText(cameBack ? QStringLiteral("ToolText") : QStringLiteral("UpdateSuccess")));
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), cameBack ? 0 : 1);
+    QVERIFY(failRecord().isEmpty());
+    QVERIFY(!repair->isVisible());
+    QVERIFY(note->text() != repairNote);
+    QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+void FirmwareRepairTest::staleRecord_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QStringList>("devices");  // "cable", "receiver", with " boot" or " asleep"
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("mouse on its cable, working") << "210,0,10,6" << QStringList{"cable"} << true;
+    QTest::newRow("mouse on its cable, in its boot loader") << "210,0,10,6" << QStringList{"cable boot"} << false;
+    QTest::newRow("mouse behind its receiver, asleep") << "210,1,10,6" << QStringList{"receiver asleep"} << false;
+    QTest::newRow("mouse of another model working") << "210,0,10,7" << QStringList{"cable"} << false;
+    QTest::newRow("receiver working") << "211,1,10,6" << QStringList{"receiver"} << true;
+    QTest::newRow("receiver of another type working") << "211,2,10,6" << QStringList{"receiver"} << false;
+    // The one value holds the latest of two failed updates: the mouse of the earlier one still
+    // waits for its repair.
+    QTest::newRow("receiver working, a mouse of its model in its boot loader")
+        << "211,1,10,6" << QStringList{"receiver", "cable boot"} << false;
+}
+
+// When a record is stale, by the devices a scan finds.
+void FirmwareRepairTest::staleRecord()
+{
+    QFETCH(QString, record);
+    QFETCH(QStringList, devices);
+    QFETCH(bool, stale);
+    for (const QString& device : devices) {
+        const bool asleep = device.endsWith(QLatin1String(" asleep"));
+        const SimScript::Device d = device.startsWith(QLatin1String("cable"))
+                                        ? SimScript::addCableMouse(Pico, !asleep)
+                                        : SimScript::addReceiverMouse(Pico, 0, !asleep);
+        if (device.endsWith(QLatin1String(" boot")))
+            HidSim_SetMouseBootMode(d.mouse, 1);
+    }
+    RescanChoiceDevices();
+    QCOMPARE(ChoiceDeviceList.size(), devices.size());
+    QCOMPARE(FailRecordIsStale(record, ChoiceDeviceList), stale);
 }
 
 void FirmwareRepairTest::repairCases_data()

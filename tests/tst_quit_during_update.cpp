@@ -1,7 +1,8 @@
 // A quit signal (a logout) in the middle of a firmware update started from the settings page,
 // on the real program and the update scenario's mouse, run as a child process of this test:
-// the next start offers the repair, as after a failed update. An update that ends well before
-// the quit leaves no repair to offer.
+// the next start offers the repair, as after a failed update, while the mouse waits in its boot
+// loader; one that came back whole, or an update that ended well before the quit, leaves no
+// repair to offer.
 #include "device/FirmwareUpgrade.h"
 #include "dialogs/Progress.h"
 #include "pages/settings/FormSetting.h"
@@ -13,6 +14,7 @@
 #include "support/WindowClick.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QProcess>
@@ -96,27 +98,43 @@ private slots:
     {
         QTest::addColumn<QByteArray>("mode");
         QTest::addColumn<QByteArray>("reached");
+        QTest::addColumn<bool>("remember");
         QTest::addColumn<bool>("repairOffered");
-        QTest::newRow("SIGTERM at 30 %") << QByteArray("update-30") << QByteArray("PROGRESS 30") << true;
+        // A device that remembers comes back in its boot loader; one that does not comes back
+        // whole, as a real one whose update stopped before it wrote: nothing to repair.
+        QTest::newRow("SIGTERM at 30 %, the mouse remembers") << QByteArray("update-30") << QByteArray("PROGRESS 30")
+                                                             << true << true;
+        QTest::newRow("SIGTERM at 30 %, the mouse comes back whole")
+            << QByteArray("update-30") << QByteArray("PROGRESS 30") << false << false;
         QTest::newRow("SIGTERM after the update ended well") << QByteArray("update-end") << QByteArray("UPDATED")
-                                                            << false;
+                                                            << false << false;
     }
     void repairOfferedAfterAQuitMidUpdate()
     {
         QFETCH(QByteArray, mode);
         QFETCH(QByteArray, reached);
+        QFETCH(bool, remember);
         QFETCH(bool, repairOffered);
         TestEnv env;
-        const QString scenario = QStringLiteral(KAVRO_SOURCE_DIR "/scripts/scenarios/firmware-update.txt");
+        const QString scenario = env.home() + QStringLiteral("/firmware-update.txt");
+        QFile shipped(QStringLiteral(KAVRO_SOURCE_DIR "/scripts/scenarios/firmware-update.txt"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QFile copy(scenario);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(shipped.readAll() + (remember ? "remember\n" : ""));
+        copy.close();
 
         QByteArray out = runUntil(env, scenario, mode, reached);
         QVERIFY2(out.endsWith("ENDED 0\n"), out.constData());
         // As a failure writes it: the mouse's update (kind 210), chosen through its 1 kHz receiver
         // (type 1, the first tile), of the scenario's model (CID 10, MID 6).
-        QCOMPARE(ReadFailRecord(), repairOffered ? QStringLiteral("210,1,10,6") : QString());
+        const bool recorded = mode == "update-30";
+        QCOMPARE(ReadFailRecord(), recorded ? QStringLiteral("210,1,10,6") : QString());
 
         out = runUntil(env, scenario, "choice", "REPAIR ");
         QVERIFY2(out.contains(repairOffered ? "REPAIR shown\n" : "REPAIR hidden\n"), out.constData());
+        // A stale record went with the offer; a repair still to be made keeps it.
+        QCOMPARE(ReadFailRecord(), repairOffered ? QStringLiteral("210,1,10,6") : QString());
     }
 
 private:
