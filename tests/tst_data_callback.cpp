@@ -13,6 +13,9 @@
 #include "pages/sensor/Sensor.h"
 #include "pages/settings/FormSetting.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -688,11 +691,22 @@ void DataCallbackTest::activeProfile()
     QCOMPARE(m_hub->events(), QStringList{expected});
 }
 
+// Also while the settings store's lock is held: the write waits on the GUI thread for it, not
+// the library's data thread, whose callback returns at once (a close of the link waits for it).
 void DataCallbackTest::mouseVersionGoesToTheRegistry()
 {
     openLink();
     HidSim_SetMouseVersion(m_device.mouse, 0x020B);
+    const QString store = Registry::settingsFile(QString::fromLatin1(MouseVersionRegistryKey));
+    QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+    QLockFile held(store + QStringLiteral(".lock"));
+    QVERIFY(held.tryLock(0));
     inject(18, 0, 0);
+    // No event processed meanwhile: the GUI thread's part waits until the lock is given back.
+    int delivered = -1;
+    std::thread([&delivered] { delivered = HidSim_DeliverPending(3000); }).join();
+    held.unlock();
+    QCOMPARE(delivered, 0);
     QVERIFY(settle());
     QCOMPARE(CurrentDeviceRecord().mouseVersion, QStringLiteral("v2.b"));
     QCOMPARE(m_hub->events(), QStringList{"Setver(0)"});
