@@ -90,6 +90,21 @@ void pressEscape(QWidget* w)
     QApplication::sendEvent(w, &press);
 }
 
+// The program's window, shown on the devices of the test.
+struct LoadedWindow {
+    ModalAnswerer answerer;  // closes the busy dialog of the load
+    linktest::HubRecorder hub;
+    DialogMain window;
+
+    // Clicks the first tile once it shows and waits for its load: the settings page, or null.
+    FormSetting* loadFirstTile()
+    {
+        window.show();
+        SimScript::settle();
+        return ::loadFirstTile(window, hub) ? window.findChild<FormSetting*>() : nullptr;
+    }
+};
+
 }  // namespace
 
 class FirmwareRepairTest : public QObject {
@@ -137,15 +152,10 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     const QByteArray path = SimScript::path(receiver);
     writeReceiverImage(0x0102);
     HidSim_ScriptFirmware(2, 0, 0);
-    ModalAnswerer answerer;  // closes the busy dialog of the load
-    linktest::HubRecorder hub;
-    DialogMain window;
-    window.show();
-    SimScript::settle();
-    QCOMPARE(ChoiceDeviceList.size(), 1);
-    QVERIFY(loadFirstTile(window, hub));
-    auto* page = window.findChild<FormSetting*>();
+    LoadedWindow program;
+    FormSetting* page = program.loadFirstTile();
     QVERIFY(page);
+    QCOMPARE(ChoiceDeviceList.size(), 1);
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Receive"))->isVisibleTo(page));
 
     page->findChild<QToolButton*>(QStringLiteral("Receive"))->click();
@@ -161,9 +171,9 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QCOMPARE(count, 0);  // waiting in its boot loader
 
     progress->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
-    QVERIFY(SimScript::deliverUntil([&] { return window.currentPage() == int(DialogMain::ChoicePage); }));
+    QVERIFY(SimScript::deliverUntil([&] { return program.window.currentPage() == int(DialogMain::ChoicePage); }));
     SimScript::settle();
-    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Repair"));
+    auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
     QVERIFY(repair->isVisible());
 
     HidSim_ScriptFirmware(4, 0, 1);
@@ -174,7 +184,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     connect(PostMsg::instance(), &PostMsg::SigUpDateButton, &listener, [&](bool hide) { buttonHidden << hide; });
     int shownPercent = -1;
     QString outcome;
-    answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+    program.answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
         ModalAnswerer::answerWhen(dialog, confirmShown, [&](QWidget* shownDialog, bool shown) {
             if (shown)
                 shownPercent = shownDialog->findChild<QSpinBox*>(QStringLiteral("spinBox"))->value();
@@ -184,7 +194,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     });
     repair->click();
     QVERIFY(runQueuedWork());
-    QCOMPARE(answerer.handled().count(QStringLiteral("UpDateRepair")), 1);
+    QCOMPARE(program.answerer.handled().count(QStringLiteral("UpDateRepair")), 1);
     QCOMPARE(percentages, (QList<int>{25, 50, 75, 100}));
     QCOMPARE(shownPercent, 100);
     QCOMPARE(outcome, languageText(QStringLiteral("UpdateSuccess")));
@@ -196,7 +206,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QVERIFY(UsbFinderC_GetSlaveVersion(path.constData(), &version));
     QCOMPARE(version, 0x0102);
     QVERIFY(SimScript::deliverUntil([] { return ChoiceDeviceList.size() == 1; }));
-    QVERIFY(window.findChild<QToolButton*>(QStringLiteral("btn0")));
+    QVERIFY(program.window.findChild<QToolButton*>(QStringLiteral("btn0")));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
 }
@@ -218,13 +228,8 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     const SimScript::Device cable = SimScript::addCableMouse(Pico);
     m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
     HidSim_ScriptFirmware(2, 0, 0);
-    ModalAnswerer answerer;  // closes the busy dialog of the load
-    linktest::HubRecorder hub;
-    DialogMain window;
-    window.show();
-    SimScript::settle();
-    QVERIFY(loadFirstTile(window, hub));
-    auto* page = window.findChild<FormSetting*>();
+    LoadedWindow program;
+    FormSetting* page = program.loadFirstTile();
     QVERIFY(page);
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Mouse"))->isVisibleTo(page));
     page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
@@ -233,10 +238,10 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     QVERIFY(!UsbFinderC_GetDeviceOnLine(cable.path.constData()));  // in its boot loader
 
     page->progressDialog()->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
-    QVERIFY(SimScript::deliverUntil([&] { return window.currentPage() == int(DialogMain::ChoicePage); }));
+    QVERIFY(SimScript::deliverUntil([&] { return program.window.currentPage() == int(DialogMain::ChoicePage); }));
     SimScript::settle();
-    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Repair"));
-    auto* note = window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
+    auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
+    auto* note = program.window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
     QVERIFY(repair->isVisible());
     const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
     QCOMPARE(note->text(), repairNote);
@@ -249,7 +254,7 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
 
     HidSim_ScriptFirmware(2, 0, 1);
     QString shownText;
-    answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+    program.answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
         ModalAnswerer::answerWhen(dialog, [&](QWidget* d) { return cameBack || confirmShown(d); },
                                   [&](QWidget* shownDialog, bool) {
                                       shownText = toolText(shownDialog);
@@ -258,7 +263,7 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     });
     HidSim_ClearCallLog();
     repair->click();
-    QVERIFY(answerer.waitForNext());
+    QVERIFY(program.answerer.waitForNext());
     QCOMPARE(shownText, languageText(cameBack ? QStringLiteral("ToolText") : QStringLiteral("UpdateSuccess")));
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), cameBack ? 0 : 1);
     QVERIFY(failRecord().isEmpty());
