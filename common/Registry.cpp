@@ -45,9 +45,8 @@ MappedPath mapPath(const QString& registryPath)
 
 // Settings opened at the group of the path, or null for a path outside the user's software key
 // or a damaged file that cannot be moved aside.
-std::unique_ptr<QSettings> open(const QString& registryPath)
+std::unique_ptr<QSettings> open(const MappedPath& mapped)
 {
-    const MappedPath mapped = mapPath(registryPath);
     if (mapped.file.isEmpty() || !prepareUserStoreFile(mapped.file, CheckedFile::SettingsLimit))
         return nullptr;
     auto settings = std::make_unique<QSettings>(mapped.file, QSettings::NativeFormat);
@@ -56,9 +55,14 @@ std::unique_ptr<QSettings> open(const QString& registryPath)
     return settings;
 }
 
-void writeNow(const QString& registryPath, const QString& name, const QVariant& value, bool remove)
+std::unique_ptr<QSettings> open(const QString& registryPath)
 {
-    if (auto settings = open(registryPath)) {
+    return open(mapPath(registryPath));
+}
+
+void writeNow(const MappedPath& mapped, const QString& name, const QVariant& value, bool remove)
+{
+    if (auto settings = open(mapped)) {
         if (remove)
             settings->remove(name);
         else
@@ -67,8 +71,9 @@ void writeNow(const QString& registryPath, const QString& name, const QVariant& 
     }
 }
 
+// The file is fixed when the write is handed over: the base folder may move before it is done.
 struct HandedOverWrite {
-    QString registryPath;
+    MappedPath mapped;
     QString name;
     QVariant value;
     bool remove = false;
@@ -92,14 +97,14 @@ void writeOrHandOver(const QString& registryPath, const QString& name, const QVa
 {
     if (onGuiThreadOrNoApplication()) {
         writeHandedOver();
-        writeNow(registryPath, name, value, remove);
+        writeNow(mapPath(registryPath), name, value, remove);
         return;
     }
     bool first = false;
     {
         QMutexLocker lock(&handOverLock);
         first = handedOver().isEmpty();
-        handedOver().append({registryPath, name, value, remove});
+        handedOver().append({mapPath(registryPath), name, value, remove});
     }
     // One queued call takes every write handed over until it runs.
     if (first)
@@ -121,7 +126,7 @@ void writeHandedOver()
                 return;
             write = handedOver().takeFirst();
         }
-        writeNow(write.registryPath, write.name, write.value, write.remove);
+        writeNow(write.mapped, write.name, write.value, write.remove);
     }
 }
 
@@ -173,13 +178,13 @@ QVariant value(const QString& registryPath, const QString& name, const QVariant&
 void setValue(const QString& registryPath, const QString& name, const QVariant& value)
 {
     writeHandedOver();
-    writeNow(registryPath, name, value, false);
+    writeNow(mapPath(registryPath), name, value, false);
 }
 
 void remove(const QString& registryPath, const QString& name)
 {
     writeHandedOver();
-    writeNow(registryPath, name, QVariant(), true);
+    writeNow(mapPath(registryPath), name, QVariant(), true);
 }
 
 bool contains(const QString& registryPath, const QString& name)
