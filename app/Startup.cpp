@@ -10,8 +10,12 @@
 #include "common/MessageFilter.h"
 #include "common/PictureCache.h"
 #include "common/ProgramName.h"
+#include "common/Registry.h"
+#include "common/UserStoreFile.h"
+#include "device/DataCallback.h"
 #include "dialogs/ExeIsRun.h"
 #include "dialogs/UserFolderFail.h"
+#include "shell/DialogMain.h"
 #include "widgets/AfterFirstPaint.h"
 
 #include <QApplication>
@@ -70,6 +74,10 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
         runStartNotice(notice, *quitSignals);
         return 0;
     }
+    // This is the only copy now: a lock file of a settings store is one that a killed copy left.
+    Registry::clearAbandonedLock(QString::fromLatin1(MouseVersionRegistryKey));
+    Registry::clearAbandonedLock(DialogMain::installerRegistryPath());
+    clearAbandonedStoreLock(userDir + QStringLiteral("/Macro.ini"));
 
     // Before the top window: a crash on the choice page, or while it is built, is reported too.
     CrashHandler().install();
@@ -83,5 +91,8 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     quitSignals->closeOnRequest(top);
     endWithWindow(top);
     top->show();
-    return app.exec();
+    const int status = app.exec();
+    // What a library callback handed over at the very end is kept too.
+    Registry::writeHandedOver();
+    return status;
 }

@@ -18,6 +18,23 @@ void setValue(const QString& registryPath, const QString& name, const QVariant& 
 void remove(const QString& registryPath, const QString& name);
 bool contains(const QString& registryPath, const QString& name);
 
+// For a thread that must not wait for the settings file (a device library callback: its wait
+// holds up the close of its link, and so the quit): the write is handed to the GUI thread and
+// done there, in the order given. On the GUI thread, or with no application, it is done at
+// once. Every read or write on the GUI thread does the handed-over writes still due first, so
+// it finds them done.
+void setValueWithoutWaiting(const QString& registryPath, const QString& name, const QVariant& value);
+void removeWithoutWaiting(const QString& registryPath, const QString& name);
+// Does the handed-over writes still due (GUI thread; the quit's end, once the library's
+// callbacks are over, so that none is lost).
+void writeHandedOver();
+
+// Removes the lock file of the settings file a registry path maps to, unless a live process
+// holds it. For the start, once this is the only copy of the program: a copy killed while it
+// wrote leaves the lock empty or half written, and Qt takes such a lock for held for half a
+// minute, during which every write waits.
+void clearAbandonedLock(const QString& registryPath);
+
 // The settings file a registry path maps to (empty for a path outside
 // "HKEY_CURRENT_USER\Software\").
 QString settingsFile(const QString& registryPath);

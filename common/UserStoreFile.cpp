@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 
 #include <cstdio>
 
@@ -38,4 +39,25 @@ bool prepareUserStoreFile(const QString& path, qint64 limit)
     if (!check.damaged())
         return true;
     return keepDamagedStoreAside(path, check.error);
+}
+
+void clearAbandonedStoreLock(const QString& path)
+{
+    const QString lockPath = path + QStringLiteral(".lock");
+    if (!QFileInfo::exists(lockPath))
+        return;
+    QLockFile lock(lockPath);
+    // Qt takes away by itself a lock whose process is gone.
+    if (lock.tryLock(0)) {
+        lock.unlock();
+        return;
+    }
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // A lock that names its owner, still running (another program on the same store): it
+    // ends with that owner's write.
+    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &host, &application))
+        return;
+    lock.removeStaleLockFile();
 }

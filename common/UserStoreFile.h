@@ -17,3 +17,9 @@ bool keepDamagedStoreAside(const QString& path, const QString& error);
 // The name a damaged store file at `path` is kept under: the first of "<path>.damaged",
 // "<path>.damaged-2" ... that names nothing yet.
 QString damagedStoreName(const QString& path);
+
+// Removes the lock file that Qt's settings keep beside the store file at `path` while they
+// write ("<path>.lock"), unless a live process holds it. Only for the start, once this is the
+// only copy of the program: a copy killed while it wrote leaves the lock empty or half
+// written, which Qt takes for held for half a minute, and every write of the store waits.
+void clearAbandonedStoreLock(const QString& path);

@@ -89,26 +89,30 @@ void fullLoad(uint8_t* data)
     CacheFollowsMouse();
 
     // An answer asked before the quit began is kept (the cache follows it); nothing more is
-    // asked of the mouse or its receiver once the quit has begun.
-    const bool quitting = DataLinksEnded();
-    if (!quitting) {
+    // asked of the mouse or its receiver once the quit has begun. The receiver's answers are
+    // shown after the asks: a signal may wait for the GUI thread, which the quit may hold.
+    const bool readReceiver = !SkipReceiverRead.load();
+    const bool receiverHasLight = device.cableFlag != 1 && device.kind == 1;
+    DongleRGB light = ReceiverLightCopy();
+    uint8_t longRange = 's';
+    const bool asked = AskUnlessQuitting([&] {
         UsbServer_ReadDPILed();
         UsbServer_ReadBatteryLevel();
         UsbServer_ReadVersion();
         UsbServer_ReadConfig();
-    }
-
-    if (!SkipReceiverRead.load() && !quitting) {
+        if (!readReceiver)
+            return;
         const QByteArray path = receiverPath(device);
-        if (device.cableFlag != 1 && device.kind == 1) {
-            DongleRGB light = ReceiverLightCopy();
+        if (receiverHasLight)
             UsbFinderC_Get4KDongleRGBValue(path.constData(), &light);
+        UsbFinderC_GetLongRangeMode(path.constData(), &longRange);
+    });
+    if (asked && readReceiver) {
+        if (receiverHasLight) {
             SetReceiverLight(light);
             if (light.bytes[0] != 0)
                 PostMsg::instance()->SendRGBValue(&light);
         }
-        uint8_t longRange = 's';
-        UsbFinderC_GetLongRangeMode(path.constData(), &longRange);
         // Both states are shown: a receiver that answers "off" must not keep the tick of the
         // receiver shown before it.
         if (longRange != 's')
@@ -214,12 +218,14 @@ void mouseVersion()
     const DeviceAllInfo device = CurrentDeviceRecord();
     const QByteArray path = CurrentDevicePath();
     const QString text = FormatVersionText(UsbFinderC_GetVersion(path.constData()));
-    UpdateCurrentDeviceRecord([&text](DeviceAllInfo& record) { record.mouseVersion = text; });
-    PostMsg::instance()->SendSetver(0);
     const QString cidText = UserConfig::instance()->value(QStringLiteral("Option"), QStringLiteral("CID"));
     const QString midText = UserConfig::instance()->value(CatalogueModelGroup(device.modelIndex), QStringLiteral("MID"));
     const QString name = MouseVersionValueName(cidText, midText);
-    Registry::setValue(QString::fromLatin1(MouseVersionRegistryKey), name, text);
+    // Not on this thread: a settings file whose lock is held would hold up the link's close.
+    // Handed over before the version is shown, so that a version shown is one being kept.
+    Registry::setValueWithoutWaiting(QString::fromLatin1(MouseVersionRegistryKey), name, text);
+    UpdateCurrentDeviceRecord([&text](DeviceAllInfo& record) { record.mouseVersion = text; });
+    PostMsg::instance()->SendSetver(0);
 }
 
 }  // namespace
@@ -315,19 +321,21 @@ void OnUsbData(uint8_t* header, int headerLength, uint8_t* data, uint32_t dataLe
 
 void OnDeviceStatusChanged()
 {
-    if (DataLinksEnded())
-        return;
     const DeviceStatusFlags flags = LastDeviceStatus;
-    if (flags.bytes[0])
-        UsbServer_ReadCurrentDPI();
-    if (flags.bytes[1])
-        UsbServer_ReadReportRate();
-    if (flags.bytes[6])
-        UsbServer_ReadBatteryLevel();
-    if (flags.bytes[5])
-        UsbServer_ReadLedBar();
-    if (flags.bytes[3])
-        UsbServer_ReadDPILed();
+    const bool asked = AskUnlessQuitting([&flags] {
+        if (flags.bytes[0])
+            UsbServer_ReadCurrentDPI();
+        if (flags.bytes[1])
+            UsbServer_ReadReportRate();
+        if (flags.bytes[6])
+            UsbServer_ReadBatteryLevel();
+        if (flags.bytes[5])
+            UsbServer_ReadLedBar();
+        if (flags.bytes[3])
+            UsbServer_ReadDPILed();
+    });
+    if (!asked)
+        return;
     if (flags.bytes[2]) {
         const long long now = nowMs();
         if (now - throttleStartMs.load() > StatusThrottleMs) {

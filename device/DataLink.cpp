@@ -1,6 +1,7 @@
 #include "device/DataLink.h"
 
 #include "common/BlockingDelivery.h"
+#include "common/Registry.h"
 #include "device/CurrentDevice.h"
 #include "device/DataCallback.h"
 #include "device/DeviceCache.h"
@@ -18,9 +19,9 @@
 namespace {
 
 std::atomic<unsigned> closes{0};
-// Every open and every arming of the hot-plug watch holds openLock, and so does the quit's
-// refusal: an open or arming on another thread (a Worker run) either comes first, and the quit
-// closes or stops it, or finds itself refused.
+// Every open, every arming of the hot-plug watch and every ask of a read holds openLock, and so
+// does the quit's refusal: one on another thread (a Worker run, the data callback) either comes
+// first, and the quit closes or stops it, or finds itself refused.
 std::mutex openLock;
 std::atomic<bool> linksEnded{false};
 std::mutex askLock;
@@ -75,6 +76,8 @@ void EndDataLinks()
     }
     // Outside the lock: the library's close waits for an answer being delivered.
     CloseDataLink();
+    // No answer comes after the close: what the callbacks handed over is written now.
+    Registry::writeHandedOver();
 }
 
 void ArmHotPlugWatch(UsbChangedCallback call, int settleMs)
@@ -117,22 +120,31 @@ unsigned DataLinkCloseCount()
     return closes.load();
 }
 
+bool AskUnlessQuitting(const std::function<void()>& ask)
+{
+    const std::lock_guard<std::mutex> lock(openLock);
+    if (linksEnded.load())
+        return false;
+    ask();
+    return true;
+}
+
 void RequestFullRead()
 {
-    if (linksEnded.load())
-        return;
-    {
-        std::lock_guard<std::mutex> lock(askLock);
-        const unsigned generation = DataLinkGeneration();
-        const DeviceAllInfo device = CurrentDeviceRecord();
-        if (!WorkingImageLinkCurrent() || DataLinkGeneration() != generation)
-            return;
-        lastAsk.generation = generation;
-        lastAsk.cacheName = DeviceCacheFileName(device.cid, device.mid);
-        lastAsk.imagesSent = imagesSent.load();
-        lastAsk.runRequests = RunRequests();
-    }
-    UsbServer_ReadAllFlashData();
+    AskUnlessQuitting([] {
+        {
+            std::lock_guard<std::mutex> lock(askLock);
+            const unsigned generation = DataLinkGeneration();
+            const DeviceAllInfo device = CurrentDeviceRecord();
+            if (!WorkingImageLinkCurrent() || DataLinkGeneration() != generation)
+                return;
+            lastAsk.generation = generation;
+            lastAsk.cacheName = DeviceCacheFileName(device.cid, device.mid);
+            lastAsk.imagesSent = imagesSent.load();
+            lastAsk.runRequests = RunRequests();
+        }
+        UsbServer_ReadAllFlashData();
+    });
 }
 
 void NoteImageSent()

@@ -2,6 +2,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 #include "HIDUsb.h"
 
 // Opening and closing the data link with the mouse. Every place that opens or closes the
@@ -40,6 +42,11 @@ unsigned DataLinkGeneration();
 // Counts the closes only: a Worker run tells from it that the link it opened is gone.
 unsigned DataLinkCloseCount();
 
+// Runs `ask` (library calls that ask the mouse or its receiver something) unless the quit has
+// begun. The refusal and the asks are decided under the lock the quit's refusal takes: an ask
+// either comes wholly before the quit's first step or not at all. False when refused. `ask`
+// only calls the library: it must not wait for the GUI thread, which the quit holds there.
+bool AskUnlessQuitting(const std::function<void()>& ask);
 // Asks the mouse on the open link for its whole configuration. The answer is installed only
 // while the link generation of this ask lasts; it then belongs to the device current now.
 // Nothing is asked when no link is open, the device changed since it was opened, or the links

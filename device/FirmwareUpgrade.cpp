@@ -6,6 +6,9 @@
 #include "device/DataCallback.h"
 #include "device/FirmwareFiles.h"
 #include "device/SharedFlags.h"
+#include "device/Worker.h"
+
+#include "HIDUsb.h"
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -132,14 +135,15 @@ QString ReadFailRecord()
     return Registry::value(registryKey(), FailRecordName).toString();
 }
 
+// The status callbacks write from the library's thread: they never wait there for the file.
 void WriteFailRecord(const QString& record)
 {
-    Registry::setValue(registryKey(), FailRecordName, record);
+    Registry::setValueWithoutWaiting(registryKey(), FailRecordName, record);
 }
 
 void RemoveFailRecord()
 {
-    Registry::remove(registryKey(), FailRecordName);
+    Registry::removeWithoutWaiting(registryKey(), FailRecordName);
 }
 
 QStringList ParseFailRecord(const QString& record)
@@ -157,6 +161,49 @@ QStringList ParseFailRecord(const QString& record)
         }
     }
     return fields;
+}
+
+bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached)
+{
+    const QStringList fields = ParseFailRecord(record);
+    if (fields.isEmpty())
+        return false;
+    if (g_settingsWatch.running() || g_repairWatch.running() || MouseUpdate.load() == UpdateRunning
+        || DongleUpdate.load() == UpdateRunning)
+        return false;
+    const int kind = fields.at(0).toInt();
+    const int type = fields.at(1).toInt();
+    const int cid = fields.at(2).toInt();
+    const int mid = fields.at(3).toInt();
+    if ((kind != FirmwareFiles::MouseKind && kind != FirmwareFiles::ReceiverKind) || cid > 0xFF || mid > 0xFF)
+        return false;
+    // A device of the model in its boot loader keeps the repair, the mouse's and the
+    // receiver's alike: the one value holds only the latest of two failed updates. The library
+    // finds such devices by an image's header; the record's kind, CID and MID make one.
+    for (const uint8_t bootKind : {FirmwareFiles::MouseKind, FirmwareFiles::ReceiverKind}) {
+        FirmwareFiles::FirmwareHeader header;
+        header.kind = bootKind;
+        header.cid = uint8_t(cid);
+        header.mid = uint8_t(mid);
+        const QByteArray image = FirmwareFiles::MakeHeader(header);
+        int count = 5;
+        if (!UsbUpgradeC_FindBootDevices(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()),
+                                         &count)
+            || count != 0)
+            return false;
+    }
+    for (const DeviceAllInfo& device : attached) {
+        // An unidentified device (no CID or MID) is no device of the record's model.
+        if ((device.cid == 0 && device.mid == 0) || device.cid != cid || device.mid != mid)
+            continue;
+        if (kind == FirmwareFiles::MouseKind) {
+            if (UsbFinderC_GetDeviceOnLine(device.path.toLocal8Bit().constData()))
+                return true;
+        } else if (device.cableFlag == 0 && (type == 0 || ReceiverTypeOfKind(device.kind) == type)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 QStringList RepairFailRecord()
@@ -227,7 +274,7 @@ void OnUpgradeStatus(uint8_t* status)
     running = UpdateRunning;
     if (MouseUpdate.compare_exchange_strong(running, UpdateSucceeded)) {
         if (!mouseValue.isEmpty())
-            Registry::setValue(registryKey(), mouseValue, text);
+            Registry::setValueWithoutWaiting(registryKey(), mouseValue, text);
         hub->SendProgress(0, 2);
         hub->SendLabelText(1, text);
     }

@@ -1,7 +1,10 @@
 #pragma once
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include "common/DeviceAllInfo.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,11 +40,22 @@ constexpr int UpgradeWatchdogMs = 60000;
 // The failed-update record "UpdateFailInfo" (kind,type,CID,MID) under MouseVersionRegistryKey.
 // Written when an upgrade starts and removed when it succeeds, so one that never reports its
 // end (the program quit, crashed or was killed meanwhile) leaves it as a failed one does.
+// Written and removed from any thread without waiting there: off the GUI thread the write is
+// handed to it (Registry::setValueWithoutWaiting); a read on the GUI thread finds it done.
 QString ReadFailRecord();
 void WriteFailRecord(const QString& record);
 void RemoveFailRecord();
 // The fields of a record as the repair takes them: exactly four decimal numbers, else empty.
 QStringList ParseFailRecord(const QString& record);
+
+// Whether the record is stale: the device it names is attached and working (not in its boot
+// loader) and no device of its model waits in boot mode, so the update it records left nothing
+// to repair (it stopped before it wrote, or the device came back whole) and a repair could lead
+// nowhere. `attached` is a fresh scan of the devices (the choice page's, before it drops a
+// receiver beside its mouse's cable); a mouse counts as working when it answers now, a
+// receiver when it is found under its model. False for a record that names nothing, and while
+// an update or a repair runs (its device works on until the update writes to it).
+bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached);
 
 // The repair's record fields, shared with its status callback.
 QStringList RepairFailRecord();

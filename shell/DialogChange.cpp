@@ -13,6 +13,7 @@
 #include "common/UserConfig.h"
 #include "device/DataCallback.h"
 #include "device/DeviceRecords.h"
+#include "device/FirmwareUpgrade.h"
 #include "device/HotPlugWatch.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
@@ -176,10 +177,25 @@ void DialogChange::applyRepairState()
     }
 }
 
+void DialogChange::dropStaleRepair()
+{
+    if (FailRecordIsStale(ReadFailRecord(), m_scannedDevices))
+        RemoveFailRecord();
+}
+
 void DialogChange::RescanAndBuild()
 {
-    applyRepairState();
     RescanChoiceDevices();
+    // Kept before the tiles drop a receiver beside its mouse's cable: the repair's record may
+    // name that receiver.
+    m_scannedDevices = ChoiceDeviceList;
+    // Only the start's scan: a later one may come while an update has begun and its device
+    // still works.
+    if (!m_startScanDone) {
+        m_startScanDone = true;
+        dropStaleRepair();
+    }
+    applyRepairState();
     BuildDeviceTiles();
 }
 
@@ -412,6 +428,10 @@ void DialogChange::on_CloseButton_clicked()
 void DialogChange::on_Repair_clicked()
 {
     runAfterHandler(this, [this] {
+        // Nothing waits for the repair: the record goes with the offer, and the dialog says
+        // that there is nothing to repair.
+        dropStaleRepair();
+        applyRepairState();
         UpDateRepair repair;
         placeCentred(&repair, this);
         repair.RunUpgrade();

@@ -64,6 +64,8 @@ protected:
 private:
     // Shows the repair button and the repair text while a failed update is recorded.
     void applyRepairState();
+    // Removes the failed-update record when it is stale (FailRecordIsStale) by the last scan.
+    void dropStaleRepair();
     void clearTiles();
     // No tile to show: the no-device text instead of the tile caption, no paging arrows.
     void showNoTiles();
@@ -84,6 +86,9 @@ private:
     QList<QPointer<QLabel>> m_offlineMarks;
     QList<QPointer<QLabel>> m_connectionMarks;
     QList<QPointer<QLabel>> m_badges;
+    // The last scan as found, before the tiles drop a receiver beside its mouse's cable.
+    QList<DeviceAllInfo> m_scannedDevices;
+    bool m_startScanDone = false;
     bool m_duplicateNoticeOpen = false;
     bool m_damagedList = false;
     QString m_damagedListText;

@@ -13,12 +13,16 @@
 #include "pages/sensor/Sensor.h"
 #include "pages/settings/FormSetting.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QtTest>
 
 #include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 using namespace linktest;
 
@@ -72,6 +76,8 @@ private slots:
     void activeProfile_data();
     void activeProfile();
     void mouseVersionGoesToTheRegistry();
+    void readAskedAsTheQuitBeginsComesBeforeIt_data();
+    void readAskedAsTheQuitBeginsComesBeforeIt();
     void battery_data();
     void battery();
     void shortOrMissingDataIsIgnored();
@@ -685,16 +691,109 @@ void DataCallbackTest::activeProfile()
     QCOMPARE(m_hub->events(), QStringList{expected});
 }
 
+// Also while the settings store's lock is held: the write waits on the GUI thread for it, not
+// the library's data thread, whose callback returns at once (a close of the link waits for it).
 void DataCallbackTest::mouseVersionGoesToTheRegistry()
 {
     openLink();
     HidSim_SetMouseVersion(m_device.mouse, 0x020B);
+    const QString store = Registry::settingsFile(QString::fromLatin1(MouseVersionRegistryKey));
+    QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+    QLockFile held(store + QStringLiteral(".lock"));
+    QVERIFY(held.tryLock(0));
     inject(18, 0, 0);
+    // No event processed meanwhile: the GUI thread's part waits until the lock is given back.
+    int delivered = -1;
+    std::thread([&delivered] { delivered = HidSim_DeliverPending(3000); }).join();
+    held.unlock();
+    QCOMPARE(delivered, 0);
     QVERIFY(settle());
     QCOMPARE(CurrentDeviceRecord().mouseVersion, QStringLiteral("v2.b"));
     QCOMPARE(m_hub->events(), QStringList{"Setver(0)"});
     QCOMPARE(Registry::value(QString::fromLatin1(MouseVersionRegistryKey), QStringLiteral("MouseVer101")).toString(),
              QStringLiteral("v2.b"));
+}
+
+void DataCallbackTest::readAskedAsTheQuitBeginsComesBeforeIt_data()
+{
+    QTest::addColumn<QString>("heldCall");  // the read the library's hook holds
+    QTest::addColumn<QStringList>("reads");  // what the ask reads, all before the quit
+    QTest::newRow("full read of a Worker run") << "UsbServer_ReadAllFlashData"
+                                               << QStringList{"UsbServer_ReadAllFlashData"};
+    QTest::newRow("reads after a full answer")
+        << "UsbServer_ReadDPILed"
+        << QStringList{"UsbServer_ReadDPILed", "UsbServer_ReadBatteryLevel", "UsbServer_ReadVersion",
+                       "UsbServer_ReadConfig", "UsbFinderC_Get4KDongleRGBValue", "UsbFinderC_GetLongRangeMode"};
+}
+
+// A read asked on another thread (a Worker run, the data callback after a full answer) just as
+// the quit begins: the library's hook holds that thread inside its first read, after the check
+// that the quit has not begun. The quit's refusal waits for the ask, so every read of it comes
+// before the quit's first step, and nothing is asked after it.
+void DataCallbackTest::readAskedAsTheQuitBeginsComesBeforeIt()
+{
+    QFETCH(QString, heldCall);
+    QFETCH(QStringList, reads);
+    openLink();
+    struct Gate {
+        QByteArray call;
+        std::atomic<bool> held{false};
+        std::atomic<bool> released{false};
+    } gate;
+    gate.call = heldCall.toLatin1();
+    HidSim_SetLinkCallHook(
+        [](const char* name, void* context) {
+            auto* g = static_cast<Gate*>(context);
+            if (g->call != name || g->held.exchange(true))
+                return;
+            while (!g->released.load())
+                std::this_thread::yield();
+        },
+        &gate);
+    std::thread worker;
+    if (heldCall == QLatin1String("UsbServer_ReadAllFlashData")) {
+        worker = std::thread([] { RequestFullRead(); });
+    } else {
+        RequestFullRead();  // its answer comes on the data thread and asks the rest
+        HidSim_ClearCallLog();  // the held read is logged once the hook lets it go
+    }
+    QVERIFY(spinUntil([&] {
+        HidSim_DeliverPending(5);
+        return gate.held.load();
+    }));
+    // On the GUI thread in the program; on a thread of its own here, so that the test goes on.
+    std::atomic<bool> quitBegun{false};
+    std::thread quit([&quitBegun] {
+        BeginQuitRefusals();
+        quitBegun = true;
+    });
+    // That the quit waits cannot be seen; a quit that did not wait would have got through
+    // within this moment, and its first step would stand in the log before the held read.
+    spinUntil([&] { return quitBegun.load(); }, 200);
+    gate.released = true;
+    if (worker.joinable())
+        worker.join();
+    QVERIFY(spinUntil([&] { return quitBegun.load(); }));
+    quit.join();
+    HidSim_SetLinkCallHook(nullptr, nullptr);
+    QVERIFY(settle());
+
+    const QStringList log = SimScript::callLog();
+    const auto at = [&log](const QString& call) {
+        for (int i = 0; i < log.size(); ++i) {
+            if (log.at(i).startsWith(call + QLatin1Char('(')))
+                return i;
+        }
+        return -1;
+    };
+    const int quitAt = at(QStringLiteral("StopUsbChanged"));
+    QVERIFY(quitAt >= 0);
+    for (const QString& read : reads)
+        QVERIFY2(at(read) >= 0 && at(read) < quitAt, qPrintable(read + QStringLiteral(" in ") + log.join(QLatin1Char('|'))));
+    HidSim_ClearCallLog();
+    RequestFullRead();
+    QCOMPARE(SimScript::callLog(), QStringList{});
+    ResumeDataLinks();
 }
 
 void DataCallbackTest::battery_data()

@@ -18,7 +18,9 @@
 #include "dialogs/Progress.h"
 #include "pages/settings/FormSetting.h"
 #include "pages/settings/UpDateRepair.h"
+#include "shell/ChoiceDevices.h"
 #include "shell/ChoiceFlows.h"
+#include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "support/FirmwareWorld.h"
 #include "support/HidSimScript.h"
@@ -59,10 +61,10 @@ void setFailRecord(const QString& record)
     FirmwareWorld::setFailRecord(record);
 }
 
-QString languageText(const QString& element, int language = 0)
+QString languageText(const QString& element, int language = 0, const QString& section = QStringLiteral("AutoRepair"))
 {
     QString found;
-    loadLanguageSection(language, QStringLiteral("AutoRepair"), {element},
+    loadLanguageSection(language, section, {element},
                         [&found](const QString&, const QString& text) { found = text; });
     return found;
 }
@@ -88,6 +90,21 @@ void pressEscape(QWidget* w)
     QApplication::sendEvent(w, &press);
 }
 
+// The program's window, shown on the devices of the test.
+struct LoadedWindow {
+    ModalAnswerer answerer;  // closes the busy dialog of the load
+    linktest::HubRecorder hub;
+    DialogMain window;
+
+    // Clicks the first tile once it shows and waits for its load: the settings page, or null.
+    FormSetting* loadFirstTile()
+    {
+        window.show();
+        SimScript::settle();
+        return ::loadFirstTile(window, hub) ? window.findChild<FormSetting*>() : nullptr;
+    }
+};
+
 }  // namespace
 
 class FirmwareRepairTest : public QObject {
@@ -98,6 +115,10 @@ private slots:
     void cleanup() { m_world.reset(); }
 
     void failedUpdateIsRepairedFromTheChoicePage();
+    void repairOfAFailedMouseUpdate_data();
+    void repairOfAFailedMouseUpdate();
+    void staleRecord_data();
+    void staleRecord();
     void repairCases_data();
     void repairCases();
     void closeIsRefusedWhileTheRepairRuns();
@@ -131,15 +152,10 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     const QByteArray path = SimScript::path(receiver);
     writeReceiverImage(0x0102);
     HidSim_ScriptFirmware(2, 0, 0);
-    ModalAnswerer answerer;  // closes the busy dialog of the load
-    linktest::HubRecorder hub;
-    DialogMain window;
-    window.show();
-    SimScript::settle();
-    QCOMPARE(ChoiceDeviceList.size(), 1);
-    QVERIFY(loadFirstTile(window, hub));
-    auto* page = window.findChild<FormSetting*>();
+    LoadedWindow program;
+    FormSetting* page = program.loadFirstTile();
     QVERIFY(page);
+    QCOMPARE(ChoiceDeviceList.size(), 1);
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Receive"))->isVisibleTo(page));
 
     page->findChild<QToolButton*>(QStringLiteral("Receive"))->click();
@@ -155,9 +171,9 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QCOMPARE(count, 0);  // waiting in its boot loader
 
     progress->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
-    QVERIFY(SimScript::deliverUntil([&] { return window.currentPage() == int(DialogMain::ChoicePage); }));
+    QVERIFY(SimScript::deliverUntil([&] { return program.window.currentPage() == int(DialogMain::ChoicePage); }));
     SimScript::settle();
-    auto* repair = window.findChild<QPushButton*>(QStringLiteral("Repair"));
+    auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
     QVERIFY(repair->isVisible());
 
     HidSim_ScriptFirmware(4, 0, 1);
@@ -168,7 +184,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     connect(PostMsg::instance(), &PostMsg::SigUpDateButton, &listener, [&](bool hide) { buttonHidden << hide; });
     int shownPercent = -1;
     QString outcome;
-    answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+    program.answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
         ModalAnswerer::answerWhen(dialog, confirmShown, [&](QWidget* shownDialog, bool shown) {
             if (shown)
                 shownPercent = shownDialog->findChild<QSpinBox*>(QStringLiteral("spinBox"))->value();
@@ -178,7 +194,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     });
     repair->click();
     QVERIFY(runQueuedWork());
-    QCOMPARE(answerer.handled().count(QStringLiteral("UpDateRepair")), 1);
+    QCOMPARE(program.answerer.handled().count(QStringLiteral("UpDateRepair")), 1);
     QCOMPARE(percentages, (QList<int>{25, 50, 75, 100}));
     QCOMPARE(shownPercent, 100);
     QCOMPARE(outcome, languageText(QStringLiteral("UpdateSuccess")));
@@ -190,9 +206,108 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QVERIFY(UsbFinderC_GetSlaveVersion(path.constData(), &version));
     QCOMPARE(version, 0x0102);
     QVERIFY(SimScript::deliverUntil([] { return ChoiceDeviceList.size() == 1; }));
-    QVERIFY(window.findChild<QToolButton*>(QStringLiteral("btn0")));
+    QVERIFY(program.window.findChild<QToolButton*>(QStringLiteral("btn0")));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
+}
+
+void FirmwareRepairTest::repairOfAFailedMouseUpdate_data()
+{
+    QTest::addColumn<bool>("cameBack");
+    QTest::newRow("the mouse waits in its boot loader: repaired") << false;
+    QTest::newRow("the mouse came back working: nothing to repair") << true;
+}
+
+// A failed update of a mouse on its cable leaves the record and the mouse in its boot loader;
+// the choice page offers Repair. A mouse that waits there is repaired; one that came back
+// working (its boot loader started the old firmware again) leaves nothing to repair: Repair
+// says so, flashes nothing, and the record goes with the offer and its note.
+void FirmwareRepairTest::repairOfAFailedMouseUpdate()
+{
+    QFETCH(bool, cameBack);
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    LoadedWindow program;
+    FormSetting* page = program.loadFirstTile();
+    QVERIFY(page);
+    QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Mouse"))->isVisibleTo(page));
+    page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
+    QVERIFY(SimScript::deliverUntil([] { return MouseUpdate.load() == UpdateFailed && ManualUpdateActive.load() == 0; }));
+    QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
+    QVERIFY(!UsbFinderC_GetDeviceOnLine(cable.path.constData()));  // in its boot loader
+
+    page->progressDialog()->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
+    QVERIFY(SimScript::deliverUntil([&] { return program.window.currentPage() == int(DialogMain::ChoicePage); }));
+    SimScript::settle();
+    auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
+    auto* note = program.window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
+    QVERIFY(repair->isVisible());
+    const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
+    QCOMPARE(note->text(), repairNote);
+    if (cameBack) {
+        HidSim_SetMouseBootMode(cable.mouse, 0);
+        QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
+        SimScript::settle();
+        QVERIFY(repair->isVisible());  // a rescan after the start's leaves the offer to Repair
+    }
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    QString shownText;
+    program.answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+        ModalAnswerer::answerWhen(dialog, [&](QWidget* d) { return cameBack || confirmShown(d); },
+                                  [&](QWidget* shownDialog, bool) {
+                                      shownText = toolText(shownDialog);
+                                      pressEscape(shownDialog);
+                                  });
+    });
+    HidSim_ClearCallLog();
+    repair->click();
+    QVERIFY(program.answerer.waitForNext());
+    QCOMPARE(shownText, languageText(cameBack ? QStringLiteral("ToolText") : QStringLiteral("UpdateSuccess")));
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), cameBack ? 0 : 1);
+    QVERIFY(failRecord().isEmpty());
+    QVERIFY(!repair->isVisible());
+    QVERIFY(note->text() != repairNote);
+    QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+void FirmwareRepairTest::staleRecord_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QStringList>("devices");  // "cable", "receiver", with " boot" or " asleep"
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("mouse on its cable, working") << "210,0,10,6" << QStringList{"cable"} << true;
+    QTest::newRow("mouse on its cable, in its boot loader") << "210,0,10,6" << QStringList{"cable boot"} << false;
+    QTest::newRow("mouse behind its receiver, asleep") << "210,1,10,6" << QStringList{"receiver asleep"} << false;
+    QTest::newRow("mouse of another model working") << "210,0,10,7" << QStringList{"cable"} << false;
+    QTest::newRow("receiver working") << "211,1,10,6" << QStringList{"receiver"} << true;
+    QTest::newRow("receiver of another type working") << "211,2,10,6" << QStringList{"receiver"} << false;
+    // The one value holds the latest of two failed updates: the mouse of the earlier one still
+    // waits for its repair.
+    QTest::newRow("receiver working, a mouse of its model in its boot loader")
+        << "211,1,10,6" << QStringList{"receiver", "cable boot"} << false;
+}
+
+// When a record is stale, by the devices a scan finds.
+void FirmwareRepairTest::staleRecord()
+{
+    QFETCH(QString, record);
+    QFETCH(QStringList, devices);
+    QFETCH(bool, stale);
+    for (const QString& device : devices) {
+        const bool asleep = device.endsWith(QLatin1String(" asleep"));
+        const SimScript::Device d = device.startsWith(QLatin1String("cable"))
+                                        ? SimScript::addCableMouse(Pico, !asleep)
+                                        : SimScript::addReceiverMouse(Pico, 0, !asleep);
+        if (device.endsWith(QLatin1String(" boot")))
+            HidSim_SetMouseBootMode(d.mouse, 1);
+    }
+    RescanChoiceDevices();
+    QCOMPARE(ChoiceDeviceList.size(), devices.size());
+    QCOMPARE(FailRecordIsStale(record, ChoiceDeviceList), stale);
 }
 
 void FirmwareRepairTest::repairCases_data()

@@ -293,9 +293,8 @@ void FormSetting::showUpdateState(bool mouse)
         RemoveFailRecord();
         setUpdateStyle(button, false);
         (mouse ? MouseNewFirmware : ReceiverUpdateAvailable) = 0;
-    } else if (state == UpdateRunning) {
-        RemoveFailRecord();
     }
+    // A running update keeps its record: only its success removes it.
     ui->Mouse->setEnabled(true);
     ui->Receive->setEnabled(true);
     UpdateStep = 4;
