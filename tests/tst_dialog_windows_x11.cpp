@@ -972,18 +972,25 @@ void DialogWindowsX11Test::closesUnderThePointerQuietly()
 }
 
 // The window manager's close of the window, on the tiles or on a mouse's frame: the program
-// ends with status 0, as by its close button. One that comes during the close button's quit
-// leaves that quit its whole wait.
+// ends with status 0, as by its close button, also while a modal dialog runs over the window (a
+// notice, the busy dialog of a load), which Qt alone would refuse. One that comes during the
+// close button's quit leaves that quit its whole wait.
 void DialogWindowsX11Test::windowManagersCloseEndsTheProgram_data()
 {
     QTest::addColumn<QByteArray>("how");
     QTest::addColumn<bool>("onFrame");
-    QTest::addColumn<bool>("duringQuit");
+    // "" (nothing else going on), "notice" (open over the window), "load" (its busy dialog
+    // shown) or "quit" (the close button's quit in its wait).
+    QTest::addColumn<QByteArray>("during");
     for (const char* how : {"alt+F4", "_NET_CLOSE_WINDOW", "WM_DELETE_WINDOW"}) {
-        QTest::addRow("%s on the tiles", how) << QByteArray(how) << false << false;
-        QTest::addRow("%s on the frame", how) << QByteArray(how) << true << false;
+        QTest::addRow("%s on the tiles", how) << QByteArray(how) << false << QByteArray();
+        QTest::addRow("%s on the frame", how) << QByteArray(how) << true << QByteArray();
     }
-    QTest::newRow("WM_DELETE_WINDOW during the quit's wait") << QByteArray("WM_DELETE_WINDOW") << false << true;
+    for (const char* how : {"_NET_CLOSE_WINDOW", "WM_DELETE_WINDOW"}) {
+        QTest::addRow("%s with a notice open", how) << QByteArray(how) << false << QByteArray("notice");
+        QTest::addRow("%s during a load", how) << QByteArray(how) << true << QByteArray("load");
+    }
+    QTest::newRow("WM_DELETE_WINDOW during the quit's wait") << QByteArray("WM_DELETE_WINDOW") << false << QByteArray("quit");
 }
 
 void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
@@ -992,7 +999,7 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
         QSKIP(skipReason.c_str());
     QFETCH(QByteArray, how);
     QFETCH(bool, onFrame);
-    QFETCH(bool, duringQuit);
+    QFETCH(QByteArray, during);
     if (how != "WM_DELETE_WINDOW" && windowManager == "none")
         QSKIP("no window manager to pass it on");
     if (how == "alt+F4" && windowManager == "i3")
@@ -1038,30 +1045,59 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
             }
         },
         &linkClose);
-    if (duringQuit)
-        ProgramWaits::setWaitScale(5.0);  // long enough for the close to come within it
+    // Long enough for the close to come within the quit's wait, or while the busy dialog shows.
+    if (during == "quit")
+        ProgramWaits::setWaitScale(5.0);
+    if (during == "load")
+        ProgramWaits::setWaitScale(1.0);
     const WId id = window->winId();
+    bool blocked = false;
+    // Looks for the busy dialog from inside its own run.
+    QTimer lookForBusy;
     const int status = endStatus(
         [&] {
-            if (duringQuit) {
+            if (during == "quit") {
                 // Asked once the quit's wait runs; the close button's quit from the tiles.
                 QTimer::singleShot(0, qApp, [id, how] { askToClose(id, how); });
                 linkClose.clock.start();
                 PostMsg::instance()->SendChangeSize(3);
+            } else if (during == "notice") {
+                LeftButtonOnly notice;
+                placeCentred(&notice, window, 50, 70);
+                QTimer::singleShot(0, &notice, [&notice, &blocked, id, how] {
+                    blocked = QTest::qWaitForWindowExposed(&notice) && QGuiApplication::modalWindow();
+                    askToClose(id, how);
+                });
+                notice.exec();
+            } else if (during == "load") {
+                UpDataParam* busy = frameWorld->frame->busyDialog();
+                connect(&lookForBusy, &QTimer::timeout, this, [&, busy] {
+                    if (busy->isVisible() && QGuiApplication::modalWindow()) {
+                        lookForBusy.stop();
+                        blocked = true;
+                        askToClose(id, how);
+                    }
+                });
+                lookForBusy.start(10);
+                HidSim_SetAwake(frameWorld->mouse.mouse, 1);
             } else {
                 askToClose(id, how);
             }
         },
         20000);
+    lookForBusy.stop();
     HidSim_SetLinkCallHook(nullptr, nullptr);
     window->removeEventFilter(&closeCount);
     QCOMPARE(status, 0);
     QVERIFY(!window->isVisible());
-    if (duringQuit) {
+    if (during == "notice" || during == "load")
+        QVERIFY2(blocked, "no modal dialog ran over the window");
+    if (during == "quit") {
         QVERIFY2(linkClose.closesBefore == 1, "the window manager's close did not come during the quit");
         const int waitMs = ProgramWaits::scaled(ProgramWaits::QuitMs);
         QVERIFY2(linkClose.afterMs >= waitMs, qPrintable(QString::number(linkClose.afterMs)));
     }
+    QVERIFY(!QApplication::activeModalWidget());
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
 }
