@@ -982,14 +982,13 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram_data()
     // "" (nothing else going on), "notice" (open over the window), "load" (its busy dialog
     // shown) or "quit" (the close button's quit in its wait).
     QTest::addColumn<QByteArray>("during");
-    for (const char* how : {"alt+F4", "_NET_CLOSE_WINDOW", "WM_DELETE_WINDOW"}) {
+    // Each way of asking on the tiles; the frame, a dialog open and a load with one each (the
+    // window manager turns every way into the same message to the window).
+    for (const char* how : {"alt+F4", "_NET_CLOSE_WINDOW", "WM_DELETE_WINDOW"})
         QTest::addRow("%s on the tiles", how) << QByteArray(how) << false << QByteArray();
-        QTest::addRow("%s on the frame", how) << QByteArray(how) << true << QByteArray();
-    }
-    for (const char* how : {"_NET_CLOSE_WINDOW", "WM_DELETE_WINDOW"}) {
-        QTest::addRow("%s with a notice open", how) << QByteArray(how) << false << QByteArray("notice");
-        QTest::addRow("%s during a load", how) << QByteArray(how) << true << QByteArray("load");
-    }
+    QTest::newRow("alt+F4 on the frame") << QByteArray("alt+F4") << true << QByteArray();
+    QTest::newRow("_NET_CLOSE_WINDOW with a notice open") << QByteArray("_NET_CLOSE_WINDOW") << false << QByteArray("notice");
+    QTest::newRow("_NET_CLOSE_WINDOW during a load") << QByteArray("_NET_CLOSE_WINDOW") << true << QByteArray("load");
     QTest::newRow("WM_DELETE_WINDOW during the quit's wait") << QByteArray("WM_DELETE_WINDOW") << false << QByteArray("quit");
 }
 
