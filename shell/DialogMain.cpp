@@ -9,6 +9,7 @@
 #include "common/DialogFrame.h"
 #include "common/LanguageFile.h"
 #include "common/MacroSetting.h"
+#include "common/OwnedDialog.h"
 #include "common/PostMsg.h"
 #include "common/ProgramName.h"
 #include "common/ProgramWaits.h"
@@ -46,6 +47,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
+#include <QVariant>
 #include <QWindow>
 
 #include <cstdio>
@@ -54,8 +56,9 @@
 namespace {
 
 constexpr int QuitWaitMs = ProgramWaits::QuitMs;
-// How often the window hidden in the tray looks whether the tray is still there.
-constexpr int TrayWatchMs = 500;
+// Where the platform does not tell when the tray goes: how often the window hidden in the tray
+// looks whether it is still there.
+constexpr int TrayFallbackWatchMs = 1000;
 
 // A field the user types text into, where Space is a character.
 bool typesText(const QWidget* w)
@@ -104,9 +107,7 @@ DialogMain::DialogMain(QWidget* parent)
     m_trayIcon = new QSystemTrayIcon(QIcon(CheckedFile::pictureForQt(m_pictureDir + QStringLiteral("Logo.png"))));
     m_trayIcon->setToolTip(QString::fromLatin1(ProgramName));
     setWindowTitle(QString::fromLatin1(ProgramName));
-    m_trayWatch = new QTimer(this);
-    m_trayWatch->setInterval(TrayWatchMs);
-    connect(m_trayWatch, &QTimer::timeout, this, &DialogMain::checkTrayStillThere);
+    watchTheTray();
 
     SlotChangeLanguage(currentLanguageIndex());
 }
@@ -229,24 +230,53 @@ void DialogMain::hideToTray()
         m_trayConnected = true;
     }
     m_trayIcon->setVisible(true);
-    m_trayWatch->start();
+    m_inTray = true;
+    if (m_trayWatch)
+        m_trayWatch->start();
+}
+
+void DialogMain::watchTheTray()
+{
+    // The event Qt's own tray icon follows: the owner of the X11 tray selection changed (the
+    // tray went, or another came). Only by its name: the interface's class is Qt's private one.
+    // Nothing wakes the program in the tray while nothing happens.
+    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    const char* const signal = "systemTrayWindowChanged(QScreen*)";
+    if (native && native->metaObject()->indexOfSignal(signal) >= 0) {
+        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(checkTrayStillThere()));
+        return;
+    }
+    m_trayWatch = new QTimer(this);
+    m_trayWatch->setInterval(TrayFallbackWatchMs);
+    connect(m_trayWatch, &QTimer::timeout, this, &DialogMain::checkTrayStillThere);
 }
 
 void DialogMain::checkTrayStillThere()
 {
-    if (isVisible() || hasSystemTray())
+    if (!m_inTray || m_quitting || isVisible() || hasSystemTray())
         return;
-    // Nothing on the screen would lead back to the window. It comes back as the tray's show
-    // would bring it, asking the window manager to leave the keyboard with the program in use.
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // Nothing on the screen would lead back to the window. It comes back without the user:
+    // the keyboard stays with the program in use, a dialog that waited goes on waiting for
+    // them, and the window asks for attention.
+    OwnedDialog::userWentAway();
+    // Qt reads the widget's attribute only when the native window is made (its first show);
+    // the map reads the window's own property, which keeps the window manager from handing
+    // the keyboard to the window.
+    QWindow* window = windowHandle();
+    if (window)
+        window->setProperty("_q_showWithoutActivating", true);
     restoreWindow(true);
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    if (window)
+        window->setProperty("_q_showWithoutActivating", QVariant());
+    QApplication::alert(this);
 }
 
 void DialogMain::restoreWindow(bool restoreDriverStatus)
 {
     m_minimisedForTray = false;
-    m_trayWatch->stop();
+    m_inTray = false;
+    if (m_trayWatch)
+        m_trayWatch->stop();
     showNormal();
     if (restoreDriverStatus && currentPage() == FramePage)
         UsbServer_SetPCDriverStatus(1);
@@ -269,7 +299,9 @@ void DialogMain::endDeviceWork()
         m_frame->endLoads();
     // From here nothing opens a link, asks a read or arms the hot-plug watch again.
     BeginQuitRefusals();
+    m_inQuitWait = true;
     WaitProcessingEvents(ProgramWaits::scaled(QuitWaitMs));
+    m_inQuitWait = false;
     // For good: what runs after a dialog that the quit ends opens nothing again.
     EndDataLinks();
 }
@@ -279,6 +311,12 @@ void DialogMain::endDeviceWork()
 // closed.
 void DialogMain::closeEvent(QCloseEvent* event)
 {
+    if (m_inQuitWait) {
+        // A close during the quit's wait (the window manager's, a second quit): the quit under
+        // way closes the window once its wait is over.
+        event->ignore();
+        return;
+    }
     if (!m_quitting) {
         WriteLoadedCacheFile();
         if (currentPage() == FramePage)

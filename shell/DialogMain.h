@@ -47,6 +47,10 @@ public slots:
     void slotActionExitApp();
     void SlotChangeLanguage(int index);
 
+private slots:
+    // The tray that holds the hidden window has gone (its panel ended): the window comes back.
+    void checkTrayStillThere();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -70,8 +74,8 @@ private:
     void endDeviceWork();
     // Back from the tray (or from the minimised window that stands in for it).
     void restoreWindow(bool restoreDriverStatus);
-    // The tray that holds the hidden window has gone (its panel ended): the window comes back.
-    void checkTrayStillThere();
+    // Follows the tray's comings and goings while the window is hidden in it.
+    void watchTheTray();
     void pairOnFrame();
     // Handles Space sent to the window's focused control; returns whether it was taken.
     bool takesSpace(QKeyEvent* event);
@@ -88,6 +92,8 @@ private:
     bool m_dragging = false;
     // Set once the quit has begun: the close that follows does not do its work again.
     bool m_quitting = false;
+    // The quit's wait runs: a close meanwhile is left to the quit.
+    bool m_inQuitWait = false;
     QPointer<QWindow> m_watchedWindow;
     // The buttons held on the window, as its last press or release left them.
     Qt::MouseButtons m_heldButtons;
@@ -99,7 +105,10 @@ private:
     QString m_showText;
     QString m_exitText;
     bool m_trayConnected = false;
-    // Runs while the window is hidden in the tray.
+    // The window is hidden in the tray.
+    bool m_inTray = false;
+    // Runs while the window is hidden in the tray, only where the platform does not tell when
+    // the tray goes.
     QTimer* m_trayWatch = nullptr;
     bool m_minimisedForTray = false;
     // An offline notice is asked for or shown; reports meanwhile fold into it.

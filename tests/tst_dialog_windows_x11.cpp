@@ -1,10 +1,11 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
-// one named by --window-manager: xfwm4, fluxbox, kwin_x11, mutter; started by this test, and every case is
+// one named by --window-manager: xfwm4, fluxbox, i3, none, kwin_x11, mutter; started by this test, and every case is
 // skipped with the reason where they cannot start): a dialog goes with its window when the
 // window is minimised and restored, takes the keyboard on a click after another program had
 // it, and closes under the pointer without an X error; a load the user did not ask for neither
 // ends the program in the tray nor takes the keyboard from another program; the window comes
-// back when the tray that holds it goes away.
+// back when the tray that holds it goes away, leaving the keyboard where it is; the window
+// manager's close of the window ends the program.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
@@ -24,6 +25,7 @@
 #include "support/WindowClick.h"
 
 #include "app/QuitWithWindow.h"
+#include "common/ProgramWaits.h"
 
 #include "HIDUsbControl.h"
 
@@ -47,10 +49,12 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -98,8 +102,16 @@ void stop(pid_t pid)
 
 QList<WId> rootWindows(const char* property);
 
+std::string writeFile(const QString& path, const QByteArray& content)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(content);
+    return path.toStdString();
+}
+
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
-// session bus its settings need, or fluxbox, in a home of its own); on success DISPLAY names
+// session bus its settings need, fluxbox or i3, in a home of its own; or none); on success DISPLAY names
 // the display and Qt is to use it. `unavailable` says why not otherwise.
 class XServerWithManager {
 public:
@@ -129,6 +141,12 @@ public:
             return;
         }
         setenv("DISPLAY", (":" + display).c_str(), 1);
+        // No OpenGL: the software driver leaves a block the leak checker cannot trace back.
+        setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+        if (manager == "none") {
+            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            return;
+        }
         std::vector<std::string> command;
         if (manager == "openbox")
             command = {"openbox", "--sm-disable"};
@@ -136,6 +154,11 @@ public:
             command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
         else if (manager == "fluxbox")
             command = {"fluxbox"};
+        // On a bare configuration (the version line keeps i3 from adding a bar): i3's own
+        // would start its bar, which keeps a tray.
+        else if (manager == "i3")
+            command = {"i3", "-c",
+                       writeFile(m_home.filePath(QStringLiteral("i3.config")), "# i3 config file (v4)\nfont pango:monospace 8\n")};
         // Not installed by scripts/deps, for a run by hand: KDE's and GNOME's managers.
         else if (manager == "kwin_x11")
             command = {"dbus-run-session", "--", "kwin_x11"};
@@ -167,8 +190,6 @@ public:
             return;
         }
         setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // No OpenGL: the software driver leaves a block the leak checker cannot trace back.
-        setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     }
     ~XServerWithManager()
     {
@@ -185,6 +206,7 @@ private:
 };
 
 std::string skipReason;
+std::string windowManager;
 
 // Messages of Qt's X11 plugin (its X errors among them) that pass the program's filter, kept
 // for the last case.
@@ -344,6 +366,67 @@ bool runsThrough(const std::function<void()>& steps)
     return !watch.asked;
 }
 
+// As a window manager or a task bar asks a window to close: `how` is "alt+F4" (the manager's
+// key, to the window with the keyboard), "_NET_CLOSE_WINDOW" (to the root window, as a task
+// bar's Close or wmctrl -c) or "WM_DELETE_WINDOW" (to the window itself, as the manager then
+// sends it).
+bool askToClose(WId window, const QByteArray& how)
+{
+    if (how == "alt+F4")
+        return xdotool({"key", "alt+F4"});
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    bool sent = false;
+    if (!xcb_connection_has_error(connection)) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = xcb_window_t(window);
+        xcb_window_t to = xcb_window_t(window);
+        uint32_t mask = XCB_EVENT_MASK_NO_EVENT;
+        if (how == "_NET_CLOSE_WINDOW") {
+            message.type = atom("_NET_CLOSE_WINDOW");
+            message.data.data32[0] = XCB_CURRENT_TIME;
+            message.data.data32[1] = 2;  // from a pager or task bar
+            to = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+            mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        } else {
+            message.type = atom("WM_PROTOCOLS");
+            message.data.data32[0] = atom("WM_DELETE_WINDOW");
+            message.data.data32[1] = XCB_CURRENT_TIME;
+        }
+        sent = !xcb_request_check(connection, xcb_send_event_checked(connection, 0, to, mask,
+                                                                      reinterpret_cast<const char*>(&message)));
+    }
+    xcb_disconnect(connection);
+    return sent;
+}
+
+// Runs `steps` in the application's own event loop, as the program runs it: the status that
+// loop ended with (the program's), or -1 when nothing ended it within `timeoutMs`. What the
+// program does at its end (its aboutToQuit) stays undone, and the later cases run as before.
+int endStatus(const std::function<void()>& steps, int timeoutMs)
+{
+    QObject::disconnect(qApp, SIGNAL(aboutToQuit()), nullptr, nullptr);
+    bool timedOut = false;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [&timedOut] {
+        timedOut = true;
+        QCoreApplication::exit(-1);
+    });
+    giveUp.start(timeoutMs);
+    QTimer::singleShot(0, qApp, steps);
+    const int status = QCoreApplication::exec();
+    return timedOut ? -1 : status;
+}
+
 // Opens the left-button notice over `window` 30 times, one after the other; `whenOpened` gets
 // each (and its number) before it runs and is to see that it closes.
 void openNotices(QWidget* window, const std::function<void(QDialog&, int)>& whenOpened)
@@ -412,6 +495,8 @@ private slots:
     void unaskedLoadShowsWhenTheUserComesBack();
     void twoUnaskedNoticesWaitTogether();
     void closesUnderThePointerQuietly();
+    void windowManagersCloseEndsTheProgram_data();
+    void windowManagersCloseEndsTheProgram();
     void windowComesBackWhenTheTrayGoes();
 
 private:
@@ -784,12 +869,13 @@ void DialogWindowsX11Test::twoUnaskedNoticesWaitTogether()
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == second.windowHandle(), 5000);
 }
 
-// The window hidden in the tray (trayer here) by the choice page's minimise button; the tray
-// ends, twice: each time the window comes back within seconds, and with a tray there again the
-// minimise button hides it there once more. The second time a notice waits in the tray and
-// another program is in use: the notice shows only once the program has the keyboard (a window
-// manager may hand it to the window that came back), at the latest with the user's click into
-// the window, and then has the keyboard.
+// The window hidden in the tray (trayer here) by the choice page's minimise button, another
+// program in use; the tray ends, twice: each time the window comes back within seconds (or
+// minimised), the keyboard stays with the other program and every key typed there arrives, and
+// a click into the window takes the keyboard. With a tray there again the minimise button hides
+// the window there once more. The second time a notice waits in the tray: it goes on waiting
+// until that click, and then has the keyboard. Closed by the window manager once back, the
+// window ends the program.
 void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
 {
     if (!skipReason.empty())
@@ -800,8 +886,10 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         QSKIP("the window manager keeps a tray of its own (fluxbox's toolbar), which does not go");
     QWidget* window = showWindow();
     QVERIFY(window);
+    endWithWindow(window);
     auto* minimise = window->findChild<QWidget*>(QStringLiteral("MinButton"));
     QVERIFY(minimise);
+    QTemporaryDir folder;
     for (int round = 0; round < 2; ++round) {
         const pid_t trayer = spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24", "--SetPartialStrut", "false"});
         QVERIFY(trayer > 0);
@@ -810,25 +898,49 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
         QVERIFY(m_window->trayIcon()->isVisible());
         LeftButtonOnly notice;
-        std::unique_ptr<OtherProgram> other;
         if (round == 1) {
             placeCentred(&notice, window, 50, 70);
             notice.setModal(true);  // as its exec() makes it
             notice.show();
             QVERIFY(notice.waitsForOwner());
-            other = std::make_unique<OtherProgram>();
-            QTRY_VERIFY_WITH_TIMEOUT(otherProgramOnTop({}), 20000);
         }
+        const QString typedFile = folder.filePath(QStringLiteral("typed%1").arg(round));
+        OtherProgram other(typedFile);
+        // The other program has the keyboard once a key typed reaches it.
+        const auto otherHasTheKeyboard = [&typedFile] {
+            return xdotool({"type", "x"}) && QTest::qWaitFor([&typedFile] { return !typedInto(typedFile).isEmpty(); }, 200);
+        };
+        QVERIFY2(QTest::qWaitFor(otherHasTheKeyboard, 20000), "the other program never had the keyboard");
+        int keyboardTaken = 0;
+        const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                                                      [&keyboardTaken](QWindow* w) { keyboardTaken += w != nullptr; });
+        const QString before = typedInto(typedFile);
         stop(trayer);
-        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && window->windowHandle()->isExposed(), 5000);
-        QVERIFY(!window->isMinimized());
+        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
         QVERIFY(!m_window->trayIcon()->isVisible());
+        QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
+        QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
+        disconnect(watch);
+        QVERIFY2(keyboardTaken == 0, "the window came back with the keyboard");
+        if (round == 1)
+            QVERIFY(notice.waitsForOwner() && !notice.isVisible());
+        // Within reach: restored as a task bar does where it came back minimised, then clicked.
+        if (window->isMinimized())
+            window->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed(), 5000);
+        QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+        // (Without a window manager nobody hands a clicked window the keyboard.)
+        if (round == 0 && windowManager != "none")
+            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window->windowHandle(), 5000);
         if (round == 1) {
-            QVERIFY(!notice.isVisible() || QGuiApplication::applicationState() == Qt::ApplicationActive);
-            QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
-            QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == notice.windowHandle(), 5000);
+            QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == notice.windowHandle(),
+                                      "the click did not bring the notice", 5000);
+            notice.reject();
         }
     }
+    const QByteArray how = windowManager == "none" ? "WM_DELETE_WINDOW" : "_NET_CLOSE_WINDOW";
+    QCOMPARE(endStatus([&] { askToClose(window->winId(), how); }, 20000), 0);
+    QVERIFY(!window->isVisible());
 }
 
 // A notice closed 30 times by a click on its close button, the pointer left where the notice
@@ -859,6 +971,136 @@ void DialogWindowsX11Test::closesUnderThePointerQuietly()
     QCOMPARE(xMessages, QStringList());
 }
 
+// The window manager's close of the window, on the tiles or on a mouse's frame: the program
+// ends with status 0, as by its close button, also while a modal dialog runs over the window (a
+// notice, the busy dialog of a load), which Qt alone would refuse. One that comes during the
+// close button's quit leaves that quit its whole wait.
+void DialogWindowsX11Test::windowManagersCloseEndsTheProgram_data()
+{
+    QTest::addColumn<QByteArray>("how");
+    QTest::addColumn<bool>("onFrame");
+    // "" (nothing else going on), "notice" (open over the window), "load" (its busy dialog
+    // shown) or "quit" (the close button's quit in its wait).
+    QTest::addColumn<QByteArray>("during");
+    // Each way of asking on the tiles; the frame, a dialog open and a load with one each (the
+    // window manager turns every way into the same message to the window).
+    for (const char* how : {"alt+F4", "_NET_CLOSE_WINDOW", "WM_DELETE_WINDOW"})
+        QTest::addRow("%s on the tiles", how) << QByteArray(how) << false << QByteArray();
+    QTest::newRow("alt+F4 on the frame") << QByteArray("alt+F4") << true << QByteArray();
+    QTest::newRow("_NET_CLOSE_WINDOW with a notice open") << QByteArray("_NET_CLOSE_WINDOW") << false << QByteArray("notice");
+    QTest::newRow("_NET_CLOSE_WINDOW during a load") << QByteArray("_NET_CLOSE_WINDOW") << true << QByteArray("load");
+    QTest::newRow("WM_DELETE_WINDOW during the quit's wait") << QByteArray("WM_DELETE_WINDOW") << false << QByteArray("quit");
+}
+
+void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QFETCH(QByteArray, how);
+    QFETCH(bool, onFrame);
+    QFETCH(QByteArray, during);
+    if (how != "WM_DELETE_WINDOW" && windowManager == "none")
+        QSKIP("no window manager to pass it on");
+    if (how == "alt+F4" && windowManager == "i3")
+        QSKIP("i3 binds no Alt+F4");
+    std::unique_ptr<SleepingMousesFrame> frameWorld;
+    QWidget* window = nullptr;
+    if (onFrame) {
+        m_env.reset();
+        frameWorld = std::make_unique<SleepingMousesFrame>();
+        QVERIFY(frameWorld->frame);
+        window = &frameWorld->window;
+    } else {
+        window = showWindow();
+        QVERIFY(window);
+        endWithWindow(window);
+    }
+    if (how == "alt+F4")
+        QVERIFY(QTest::qWaitForWindowActive(window));
+    // The link's close, the quit's last step, and whether the window manager's close came
+    // before it.
+    struct LinkClose {
+        QElapsedTimer clock;
+        qint64 afterMs = -1;
+        int closesBefore = 0;
+        int closes = 0;
+    } linkClose;
+    struct CloseCount : QObject {
+        int* count;
+        explicit CloseCount(int* c) : count(c) {}
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            *count += event->type() == QEvent::Close && event->spontaneous();
+            return false;
+        }
+    } closeCount(&linkClose.closes);
+    window->installEventFilter(&closeCount);
+    HidSim_SetLinkCallHook(
+        [](const char* name, void* context) {
+            auto* close = static_cast<LinkClose*>(context);
+            if (std::strcmp(name, "UsbServer_Exit") == 0 && close->afterMs < 0) {
+                close->afterMs = close->clock.elapsed();
+                close->closesBefore = close->closes;
+            }
+        },
+        &linkClose);
+    // Long enough for the close to come within the quit's wait, or while the busy dialog shows.
+    if (during == "quit")
+        ProgramWaits::setWaitScale(5.0);
+    if (during == "load")
+        ProgramWaits::setWaitScale(1.0);
+    const WId id = window->winId();
+    bool blocked = false;
+    // Looks for the busy dialog from inside its own run.
+    QTimer lookForBusy;
+    const int status = endStatus(
+        [&] {
+            if (during == "quit") {
+                // Asked once the quit's wait runs; the close button's quit from the tiles.
+                QTimer::singleShot(0, qApp, [id, how] { askToClose(id, how); });
+                linkClose.clock.start();
+                PostMsg::instance()->SendChangeSize(3);
+            } else if (during == "notice") {
+                LeftButtonOnly notice;
+                placeCentred(&notice, window, 50, 70);
+                QTimer::singleShot(0, &notice, [&notice, &blocked, id, how] {
+                    blocked = QTest::qWaitForWindowExposed(&notice) && QGuiApplication::modalWindow();
+                    askToClose(id, how);
+                });
+                notice.exec();
+            } else if (during == "load") {
+                UpDataParam* busy = frameWorld->frame->busyDialog();
+                connect(&lookForBusy, &QTimer::timeout, this, [&, busy] {
+                    if (busy->isVisible() && QGuiApplication::modalWindow()) {
+                        lookForBusy.stop();
+                        blocked = true;
+                        askToClose(id, how);
+                    }
+                });
+                lookForBusy.start(10);
+                HidSim_SetAwake(frameWorld->mouse.mouse, 1);
+            } else {
+                askToClose(id, how);
+            }
+        },
+        20000);
+    lookForBusy.stop();
+    HidSim_SetLinkCallHook(nullptr, nullptr);
+    window->removeEventFilter(&closeCount);
+    QCOMPARE(status, 0);
+    QVERIFY(!window->isVisible());
+    if (during == "notice" || during == "load")
+        QVERIFY2(blocked, "no modal dialog ran over the window");
+    if (during == "quit") {
+        QVERIFY2(linkClose.closesBefore == 1, "the window manager's close did not come during the quit");
+        const int waitMs = ProgramWaits::scaled(ProgramWaits::QuitMs);
+        QVERIFY2(linkClose.afterMs >= waitMs, qPrintable(QString::number(linkClose.afterMs)));
+    }
+    QVERIFY(!QApplication::activeModalWidget());
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
 int main(int argc, char* argv[])
 {
     if (argc > 2 && std::string(argv[1]) == "--other-program")
@@ -873,6 +1115,7 @@ int main(int argc, char* argv[])
             testArgs.push_back(argv[i]);
     }
     int testArgc = int(testArgs.size());
+    windowManager = manager;
     std::unique_ptr<XServerWithManager> server;
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         skipReason = "no xdotool (scripts/deps installs it)";

@@ -2,6 +2,9 @@
 // notice, the keys and the installer's language choice.
 #include "ShellTestSupport.h"
 
+#include "app/QuitSignals.h"
+#include "app/QuitWithWindow.h"
+#include "common/ProgramWaits.h"
 #include "device/CurrentDevice.h"
 #include "device/DataCallback.h"
 #include "device/DeviceRecords.h"
@@ -36,6 +39,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -85,6 +89,19 @@ void waitForDataThreadOnExit(const char* name, void*)
         QThread::msleep(2);
 }
 
+// When the link closed, since the clock was started.
+struct LinkCloseClock {
+    QElapsedTimer clock;
+    qint64 closedAfterMs = -1;
+};
+
+void noteLinkClose(const char* name, void* context)
+{
+    auto* close = static_cast<LinkCloseClock*>(context);
+    if (std::strcmp(name, "UsbServer_Exit") == 0 && close->closedAfterMs < 0)
+        close->closedAfterMs = close->clock.elapsed();
+}
+
 struct LinkHookGuard {
     ~LinkHookGuard() { HidSim_SetLinkCallHook(nullptr, nullptr); }
 };
@@ -118,6 +135,8 @@ private slots:
     void minimisesWhereThereIsNoTray();
     void exitActionEndsAtOnce();
     void quitWhileADeliveryWaitsReturnsQuickly();
+    void quitSignalWaitsAsWithTheWindowShown_data();
+    void quitSignalWaitsAsWithTheWindowShown();
     void offlineNoticeClosesWhenMouseWakes();
     void keys();
     void spaceOnFramePairsThenReopensLink();
@@ -348,6 +367,53 @@ void MainWindowTest::quitWhileADeliveryWaitsReturnsQuickly()
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbServer_Exit")), 1);
     QVERIFY(!WorkingImageLoaded());
     QVERIFY(!m_window->isVisible());
+}
+
+// A quit signal (a logout) with the window shown or hidden in the tray, in the application's
+// own event loop as the program runs it: the same steps, and the link closes only after the
+// quit's whole wait, in which what is on its way still arrives. The loop's end is the
+// program's: status 0.
+void MainWindowTest::quitSignalWaitsAsWithTheWindowShown_data()
+{
+    QTest::addColumn<bool>("inTray");
+    QTest::newRow("window shown") << false;
+    QTest::newRow("window in the tray") << true;
+}
+
+void MainWindowTest::quitSignalWaitsAsWithTheWindowShown()
+{
+    QFETCH(bool, inTray);
+    // The real wait: one cut short is then plain to see.
+    ProgramWaits::setWaitScale(1.0);
+    makeWindow();
+    QuitSignals quitSignals;
+    quitSignals.closeOnRequest(m_window.get());
+    endWithWindow(m_window.get());
+    if (inTray) {
+        PostMsg::instance()->SendChangeSize(2);
+        QVERIFY(!m_window->isVisible() && m_window->trayIcon()->isVisible());
+    }
+    LinkCloseClock linkClose;
+    LinkHookGuard guard;
+    HidSim_SetLinkCallHook(noteLinkClose, &linkClose);
+    HidSim_ClearCallLog();
+
+    // The program's own end stays undone: the later cases run as before.
+    QObject::disconnect(qApp, SIGNAL(aboutToQuit()), nullptr, nullptr);
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
+    giveUp.start(20000);
+    QTimer::singleShot(0, this, [&linkClose] {
+        linkClose.clock.start();
+        ::raise(SIGTERM);
+    });
+    const int status = QCoreApplication::exec();
+    QCOMPARE(status, 0);
+    QVERIFY(!m_window->isVisible());
+    QCOMPARE(SimScript::callLog(), (QStringList{"StopUsbChanged()", "UsbServer_Exit()"}));
+    const int waitMs = ProgramWaits::scaled(ProgramWaits::QuitMs);
+    QVERIFY2(linkClose.closedAfterMs >= waitMs, qPrintable(QString::number(linkClose.closedAfterMs)));
 }
 
 void MainWindowTest::hidesToTrayAndBack()

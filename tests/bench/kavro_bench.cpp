@@ -34,6 +34,9 @@
 // With --idle it prints the idle CPU and wake-ups of the whole process over --idle-seconds
 // (default 60) of idle event loop: the bare window's, then the program's on the choice page,
 // on the frame of the cable mouse and on its sensor page, each in a fresh process.
+// With --tray (under a display with a system tray, e.g. trayer under Xvfb) it hides the window
+// to the tray from the choice page and prints the timer events on the GUI thread and the
+// thread wake-ups over 10 s in the tray.
 // With --macros it builds the frame and times a Buttons-tab click, which rebuilds the macro
 // panel, with 1, 100 and 1,000 saved macros.
 // With --frame it starts as the program does and makes the first tile click only (for
@@ -71,6 +74,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QSystemTrayIcon>
 #include <QThread>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,6 +137,8 @@ const char helpText[] =
     "  --idle            idle CPU and wake-ups: the bare window, the choice page, the frame and\n"
     "                    the sensor page, each in a fresh process\n"
     "  --idle-seconds N  length of each idle stretch (default 60)\n"
+    "  --tray            timer events and wake-ups over 10 s with the window hidden in the tray\n"
+    "                    (needs a display with a tray: xvfb-run -a sh -c 'trayer & kavro_bench --tray')\n"
     "  --help            this text\n";
 
 constexpr int Rounds = 50;
@@ -1014,6 +1020,71 @@ int runIdle(int& argc, char** argv, bool bare)
     return status;
 }
 
+// The window hidden in the tray: every timer event the GUI thread handles (an app-wide filter)
+// and every thread's wake-ups, over TraySeconds once the hide has settled.
+constexpr int TraySeconds = 10;
+
+class TimerCount : public QObject {
+public:
+    using QObject::QObject;
+    int count = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        count += event->type() == QEvent::Timer;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+int runTray(int& argc, char** argv)
+{
+    const int status = runProgram(argc, argv, [] {
+        auto* window = new DialogMain;
+        QCoreApplication::instance()->installEventFilter(new PaintWatch(window));
+        QTimer::singleShot(0, window, [window] {
+            if (!waitUntil([] { return g_tilesPaintedMs >= 0; }, 10000)) {
+                g_failure = QStringLiteral("no device tile appeared");
+                QCoreApplication::exit(1);
+                return;
+            }
+            if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+                g_failure = QStringLiteral("no system tray on this display");
+                QCoreApplication::exit(1);
+                return;
+            }
+            PostMsg::instance()->SendChangeSize(2);
+            QTimer::singleShot(IdleSettleMs, window, [window] {
+                if (window->isVisible()) {
+                    g_failure = QStringLiteral("the window did not go to the tray");
+                    QCoreApplication::exit(1);
+                    return;
+                }
+                auto* timers = new TimerCount(window);
+                QCoreApplication::instance()->installEventFilter(timers);
+                const auto before = threadSwitches();
+                QTimer::singleShot(TraySeconds * 1000, window, [timers, before] {
+                    // The stretch's own end counts once in each figure.
+                    qint64 wakeups = 0;
+                    for (const auto& thread : threadSwitches()) {
+                        const auto old = before.find(thread.first);
+                        wakeups += thread.second.second - (old == before.end() ? 0 : old->second.second);
+                    }
+                    std::printf("Kavro Mouse Software, window in the tray\n");
+                    std::printf("  in the tray over %d s: %d timer events on the GUI thread, %lld thread wake-ups "
+                                "(the stretch's own end included)\n",
+                                TraySeconds, timers->count, static_cast<long long>(wakeups));
+                    QCoreApplication::exit(0);
+                });
+            });
+        });
+        return window;
+    });
+    if (!g_failure.isEmpty()) {
+        std::printf("  failed: %s\n", qPrintable(g_failure));
+        return 1;
+    }
+    return status;
+}
+
 // The bare window's idle figures, then the program's, each from a fresh process.
 int reportIdle(const char* self)
 {
@@ -1101,7 +1172,9 @@ int main(int argc, char** argv)
     bool macros = false;
     bool frameOnly = false;
     bool startOnly = false;
+    bool tray = false;
     for (int i = 1; i < argc; ++i) {
+        tray = tray || QByteArray(argv[i]) == "--tray";
         bare = bare || QByteArray(argv[i]) == "--bare";
         once = once || QByteArray(argv[i]) == "--once";
         rebuilds = rebuilds || QByteArray(argv[i]) == "--rebuilds";
@@ -1118,7 +1191,7 @@ int main(int argc, char** argv)
     }
     if (idle && !once)
         return reportIdle(argv[0]);
-    if (!once && !rebuilds && !macros && !frameOnly && !startOnly)
+    if (!once && !rebuilds && !macros && !frameOnly && !startOnly && !tray)
         return reportMedians(argv[0], bare);
 
     // A home and registry of its own, so a running program or earlier settings play no part.
@@ -1139,6 +1212,8 @@ int main(int argc, char** argv)
         return runFrameBuild(argc, argv);
     if (startOnly)
         return runStartOnly(argc, argv);
+    if (tray)
+        return runTray(argc, argv);
 
     int status = 0;
     if (bare) {
