@@ -89,19 +89,13 @@ void sendKey(QWidget* w, int key, const QString& text = QString())
     QApplication::sendEvent(w, &release);
 }
 
-// Space as the user presses it: through the dialog's shortcut, which presses the button and
-// clicks it a moment later. Done once the button is up again: the click has been handled (a
-// refused button never goes down).
-bool pressSpace(Match* dialog)
+// Space as the user presses it: through the dialog's shortcut, which clicks a moment later.
+// Done once the click has been handled (a refused button never goes down).
+bool pressSpace(QWidget* dialog)
 {
     QApplication::setActiveWindow(dialog);
     QTest::keyClick(dialog, Qt::Key_Space);
-    const QPushButton* button = pairButton(dialog);
-    QElapsedTimer clock;
-    clock.start();
-    while (button->isDown() && clock.elapsed() < 8000)
-        QTest::qWait(10);
-    return !button->isDown();
+    return shortcutClicksDone(dialog);
 }
 
 // Ends a modal run for sure, so a failed check inside it cannot hang the test.
