@@ -66,10 +66,14 @@ namespace {
 
 // Started before the application exists, so plain processes rather than QProcess. Open
 // descriptors are inherited (Xvfb writes its display number into one). Each in a process group
-// of its own, which stop() ends whole (a window manager started through its session bus).
-// Standard output goes to `output` where one is given.
-pid_t spawn(const std::vector<std::string>& args, int output = -1)
+// of its own, which stop() ends whole (a window manager started through its session bus), and
+// killed by the kernel where this test ends without its clean-up (killed at a time-out, or
+// crashed). Standard output goes to `output` where one is given.
+pid_t spawn(std::vector<std::string> args, int output = -1)
 {
+    static const bool withDeathSignal = !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+    if (withDeathSignal)
+        args.insert(args.begin(), {"setpriv", "--pdeathsig", "KILL", "--"});
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -202,9 +206,11 @@ public:
         setenv("HOME", m_home.path().toLocal8Bit().constData(), 1);
         m_manager = spawn(command);
         setenv("HOME", realHome.c_str(), 1);
-        // It manages the screen once it names its check window on the root window.
+        // It manages the screen once it names its check window on the root window (within
+        // half a minute, however long each look takes).
         bool managing = false;
-        for (int i = 0; m_manager && i < 300 && !managing; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_manager && !managing && std::chrono::steady_clock::now() < giveUp) {
             managing = !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty();
             if (!managing)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
