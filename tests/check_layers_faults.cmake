@@ -2,6 +2,11 @@
 # and each include pointing up, written directly or through a form's custom widget, fails
 # naming the file. Run as: cmake -DCHECK=<check_layers.cmake> -DWORK=<scratch folder> -P check_layers_faults.cmake
 
+# A folder of its own for this run: two runs of the suite in one build may go side by side.
+string(TIMESTAMP started "%Y%m%d%H%M%S%f")
+string(RANDOM LENGTH 8 tag)
+set(WORK "${WORK}/${started}-${tag}")
+
 # A tree that keeps the layers: shell and pages use forms whose widgets sit below them.
 function(write_sound_tree root)
   file(REMOVE_RECURSE "${root}")

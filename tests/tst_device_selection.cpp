@@ -29,6 +29,7 @@
 #include "support/EventHook.h"
 #include "support/HidSimScript.h"
 #include "support/HubRecorder.h"
+#include "support/LinkOpenHold.h"
 #include "support/ModalAnswerer.h"
 #include "support/ProgramWorld.h"
 #include "support/Wait.h"
@@ -45,9 +46,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-
-#include <atomic>
-#include <cstring>
 
 namespace {
 
@@ -73,20 +71,6 @@ struct WaitScale {
     ~WaitScale() { ProgramWaits::setWaitScale(before); }
     const double before = ProgramWaits::waitScale();
 };
-
-struct LinkHookGuard {
-    ~LinkHookGuard() { HidSim_SetLinkCallHook(nullptr, nullptr); }
-};
-
-// The link to the mouse opens once `context` (an atomic bool) is set, at most ten seconds on.
-void openLinkOnceBuilt(const char* name, void* context)
-{
-    if (std::strcmp(name, "UsbServerC_Start") != 0)
-        return;
-    auto* built = static_cast<std::atomic<bool>*>(context);
-    for (int i = 0; i < 1000 && !built->load(); ++i)
-        QThread::msleep(10);
-}
 
 using SimScript::settle;
 
@@ -208,9 +192,8 @@ private slots:
         DialogMain window;
         window.show();
         settle();
-        std::atomic<bool> built{false};
-        LinkHookGuard guard;
-        HidSim_SetLinkCallHook(openLinkOnceBuilt, &built);
+        // The link to the mouse opens once the pages are built.
+        LinkOpenHold linkOpen;
         QObject releasing;  // ends the release below with this test
         bool slowed = false;
         EventHook slowBuild(qApp, QEvent::ChildAdded, [&](QObject* receiver) {
@@ -220,7 +203,7 @@ private slots:
             slowed = true;
             QThread::msleep(ProgramWaits::scaled(UpDataParam::StartDelayMs) + 200);
             // Due once the build has returned (a zero wait would come before an overdue timer).
-            QTimer::singleShot(1, &releasing, [&built] { built = true; });
+            QTimer::singleShot(1, &releasing, [&linkOpen] { linkOpen.release(); });
         });
         QVERIFY(loadFirstTile(window, hub));
         QVERIFY(slowed);

@@ -51,6 +51,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -69,9 +70,14 @@ namespace {
 
 // Started before the application exists, so plain processes rather than QProcess. Open
 // descriptors are inherited (Xvfb writes its display number into one). Each in a process group
-// of its own, which stop() ends whole (a window manager started through its session bus).
-pid_t spawn(const std::vector<std::string>& args)
+// of its own, which stop() ends whole (a window manager started through its session bus), and
+// killed by the kernel where this test ends without its clean-up (killed at a time-out, or
+// crashed). Standard output goes to `output` where one is given.
+pid_t spawn(std::vector<std::string> args, int output = -1)
 {
+    static const bool withDeathSignal = !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+    if (withDeathSignal)
+        args.insert(args.begin(), {"setpriv", "--pdeathsig", "KILL", "--"});
     posix_spawnattr_t attributes;
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
@@ -79,7 +85,10 @@ pid_t spawn(const std::vector<std::string>& args)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (output >= 0)
+        posix_spawn_file_actions_adddup2(&actions, output, 1);
+    else
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> argv;
     for (const std::string& arg : args)
@@ -92,13 +101,55 @@ pid_t spawn(const std::vector<std::string>& args)
     return failed ? 0 : pid;
 }
 
+// Waits up to `ms` for a spawned process to end, and leaves it unreaped: until stop() or
+// finish() reaps it, its process group cannot be taken by another. True once it has ended.
+bool endsWithin(pid_t pid, int ms)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        siginfo_t info{};
+        const int looked = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+        if ((looked != 0 && errno != EINTR) || info.si_pid == pid)
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// A helper told to end has this long before it is killed.
+constexpr int EndGraceMs = 2000;
+
+// Ends a spawned process and whatever it started in its group: SIGTERM, then SIGKILL for what
+// is left after a short grace. Never waits without a bound (a window manager that hangs in its
+// own exit must not hold the test past its cases).
 void stop(pid_t pid)
 {
     if (pid <= 0)
         return;
     kill(-pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
+    endsWithin(pid, EndGraceMs);
+    kill(-pid, SIGKILL);
+    if (endsWithin(pid, EndGraceMs))
+        waitpid(pid, nullptr, 0);
 }
+
+// The wait status of a spawned helper that ends by itself (xdotool, xprop), or -1 where it did
+// not end within `ms` and was stopped.
+int finish(pid_t pid, int ms)
+{
+    if (pid <= 0)
+        return -1;
+    if (!endsWithin(pid, ms)) {
+        stop(pid);
+        return -1;
+    }
+    int status = 0;
+    return waitpid(pid, &status, 0) == pid ? status : -1;
+}
+
+// A helper's single task (a click, a look at a property) that takes longer has hung.
+constexpr int HelperTaskMs = 20000;
 
 QList<WId> rootWindows(const char* property);
 
@@ -178,9 +229,11 @@ public:
         setenv("HOME", m_home.path().toLocal8Bit().constData(), 1);
         m_manager = spawn(command);
         setenv("HOME", realHome.c_str(), 1);
-        // It manages the screen once it names its check window on the root window.
+        // It manages the screen once it names its check window on the root window (within
+        // half a minute, however long each look takes).
         bool managing = false;
-        for (int i = 0; m_manager && i < 300 && !managing; ++i) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (m_manager && !managing && std::chrono::steady_clock::now() < giveUp) {
             managing = !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty();
             if (!managing)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -227,9 +280,8 @@ bool xdotool(const QStringList& args)
     std::vector<std::string> command{"xdotool"};
     for (const QString& arg : args)
         command.push_back(arg.toStdString());
-    const pid_t pid = spawn(command);
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const int status = finish(spawn(command), HelperTaskMs);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 bool clickAt(const QPoint& global)
@@ -285,28 +337,34 @@ QString typedInto(const QString& typedFile)
 QList<WId> rootWindows(const char* property)
 {
     int pipeFds[2];
-    if (pipe(pipeFds) != 0)
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string name(property);
-    char xprop[] = "xprop";
-    char root[] = "-root";
-    char* argv[] = {xprop, root, name.data(), nullptr};
-    pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, "xprop", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawn({"xprop", "-root", property}, pipeFds[1]);
     close(pipeFds[1]);
+    // What it printed until it closed its output, within the bound of its task.
     QByteArray text;
-    char buffer[512];
-    ssize_t got = 0;
-    while (!failed && (got = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-        text.append(buffer, int(got));
+    bool closed = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(HelperTaskMs);
+    while (pid > 0 && !closed) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{pipeFds[0], POLLIN, 0};
+        const int polled = left.count() > 0 ? poll(&ready, 1, int(left.count())) : 0;
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled != 1)
+            break;
+        char buffer[512];
+        const ssize_t got = read(pipeFds[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got > 0)
+            text.append(buffer, int(got));
+        closed = got <= 0;
+    }
     close(pipeFds[0]);
-    if (!failed)
-        waitpid(pid, nullptr, 0);
+    // Cut short, what it printed may be half.
+    if (finish(pid, closed ? HelperTaskMs : 0) == -1)
+        return {};
     QList<WId> ids;
     QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(text));
     while (it.hasNext())

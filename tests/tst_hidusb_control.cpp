@@ -640,7 +640,9 @@ void TestHidUsbControl::idleServerNeverWakesAndStopsAtOnce()
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(HidSim_ControlServer(0, nullptr, 0), 0);
-    QVERIFY2(clock.elapsed() < 150, qPrintable(QString::number(clock.elapsed())));
+    // A stop that waited for the client would take its whole deadline (a second); a busy
+    // machine may hold a stop that does not for a while.
+    QVERIFY2(clock.elapsed() < 600, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(serverTask().isEmpty());
     QVERIFY(!QFileInfo::exists(m_socket));
     ::close(waiting);

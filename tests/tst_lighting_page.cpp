@@ -19,6 +19,7 @@
 #include "support/EventHook.h"
 #include "support/HidSimScript.h"
 #include "support/HubRecorder.h"
+#include "support/LinkOpenHold.h"
 #include "support/ModalAnswerer.h"
 #include "support/ProgramWorld.h"
 #include "support/SharedWorld.h"
@@ -701,13 +702,17 @@ void LightingPageTest::tileToLightingPageEndToEnd()
     placeMouse(SimScript::addCableMouse(1), image);
     TileRoad road;
     DialogMain& window = road.window;
-    // The frame comes on the screen before its lighting page is built.
+    // The frame comes on the screen before its lighting page is built. (An answer of the mouse
+    // that comes before the paint, as it may on a busy machine, builds the pages at once: here
+    // the link opens after the first paint.)
     bool painted = false;
     bool pageAtFirstPaint = false;
+    LinkOpenHold linkOpen;
     EventHook firstPaint(qApp, QEvent::Paint, [&](QObject* widget) {
         if (!painted && widget->objectName() == QLatin1String("FrameBackground")) {
             painted = true;
             pageAtFirstPaint = window.findChild<LampLight*>() != nullptr;
+            linkOpen.release();
         }
     });
     QVERIFY(road.loadTile());

@@ -20,6 +20,7 @@
 #include "dialogs/UpDateWarning.h"
 #include "support/RunModal.h"
 #include "support/TestEnv.h"
+#include "support/Wait.h"
 
 #include <QLabel>
 #include <QProgressBar>
@@ -336,7 +337,7 @@ private slots:
         const bool open = runWith(*dialog, [&] {
             QTest::keyClick(dialog.get(), Qt::Key_Return);
             // A shortcut clicks its button with a short animation.
-            QTest::qWait(300);
+            QVERIFY(shortcutClicksDone(dialog.get()));
         });
         QCOMPARE(!open, closes);
         if (auto* reset = qobject_cast<ContainReset*>(dialog.get()))
@@ -563,7 +564,7 @@ private slots:
         progress.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&progress));
         QTest::keyClick(&progress, Qt::Key_Return);
-        QTest::qWait(300);
+        QVERIFY(shortcutClicksDone(&progress));
         QVERIFY(progress.isVisible());
         QCOMPARE(cont.count(), 0);
     }

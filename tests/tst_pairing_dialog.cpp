@@ -90,11 +90,12 @@ void sendKey(QWidget* w, int key, const QString& text = QString())
 }
 
 // Space as the user presses it: through the dialog's shortcut, which clicks a moment later.
-void pressSpace(QWidget* dialog)
+// Done once the click has been handled (a refused button never goes down).
+bool pressSpace(QWidget* dialog)
 {
     QApplication::setActiveWindow(dialog);
     QTest::keyClick(dialog, Qt::Key_Space);
-    QTest::qWait(150);
+    return shortcutClicksDone(dialog);
 }
 
 // Ends a modal run for sure, so a failed check inside it cannot hang the test.
@@ -249,7 +250,7 @@ private slots:
         m.onUSBTimeupDestroy();
         QVERIFY(button->isEnabled());
         button->click();
-        pressSpace(&m);
+        QVERIFY(pressSpace(&m));
         QCOMPARE(SimScript::countCalls(QStringLiteral("UsbServer_EnterDonglePairOnlyCid")), 1);
         QCOMPARE(button->text(), matchText("MatchSuccess"));
 
@@ -274,7 +275,7 @@ private slots:
         QVERIFY(button->isEnabled());
 
         HidSim_ScriptPairing(0, 3, r.mouse);
-        pressSpace(&m);
+        QVERIFY(pressSpace(&m));
         QCOMPARE(SimScript::countCalls(QStringLiteral("UsbServer_EnterDonglePairOnlyCid(10)")), 2);
         QCOMPARE(PairResult.load(), 1);
         pollToResult(&m);
@@ -359,7 +360,7 @@ private slots:
         if (cable)
             QCOMPARE(m.findChild<QLabel*>(QStringLiteral("label"))->text(), matchText("label"));
         m.on_MatchButton_clicked();
-        pressSpace(&m);
+        QVERIFY(pressSpace(&m));
         QCOMPARE(PairResult.load(), 0);
         QCOMPARE(SimScript::callLog(), QStringList());
         QVERIFY(!button->isEnabled());
@@ -564,7 +565,7 @@ private slots:
             auto* m = static_cast<Match*>(w);
             const auto atResult = connect(PostMsg::instance(), &PostMsg::SigButtonEnable, this,
                                           [&, m] { disabledAtSuccess = !pairButton(m)->isEnabled(); });
-            pressSpace(m);
+            QVERIFY(pressSpace(m));
             activeDuring << MainPageActive.load();
             pollToResult(m);
             disconnect(atResult);

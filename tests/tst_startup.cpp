@@ -260,8 +260,9 @@ private slots:
 
     // A logout right after a tile click, while the click is still handled or once the load's
     // busy dialog shows, on the real program and a simulated mouse: the program ends as its
-    // close button ends it, status 0, with the mouse's configuration in its cache; the close
-    // opens no dialog (a busy dialog would hold the quit for seconds) and ends one that runs.
+    // close button ends it, status 0, with the mouse's configuration in its cache where the
+    // load had asked for it; the close opens no dialog (a busy dialog would hold the quit for
+    // seconds) and ends one that runs.
     void quitSignalRightAfterATileClick_data()
     {
         QTest::addColumn<QString>("when");
@@ -285,8 +286,9 @@ private slots:
         QVERIFY2(closing >= 0 && !out.mid(closing).contains("SHOWN"), out.constData());
 
         // The scenario's mouse starts from its factory values: its active profile is what the
-        // load read.
-        compareCacheWithScenarioMouse(scenario, 0x0A, 6);
+        // load read. A quit that began before the click's load asked the mouse reads nothing
+        // and leaves no cache; once the read was asked, the answer is kept.
+        compareCacheWithScenarioMouse(scenario, 0x0A, 6, !out.contains("READ ASKED\n"));
     }
 
     // A per-user data folder that cannot be made (a file stands in its place) is told before the

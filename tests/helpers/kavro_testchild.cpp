@@ -13,8 +13,9 @@
 //                           the program itself on the simulated devices of its environment:
 //                           clicks the first tile as a user would and raises SIGTERM while the
 //                           click is handled or right after it; prints "CLICKED", "SHOWN <class>"
-//                           for every dialog shown, "CLOSING" when the top window closes and
-//                           "ENDED <status>"
+//                           for every dialog shown, "CLOSING" when the top window closes,
+//                           "READ ASKED" at the end when the mouse's configuration was asked
+//                           for, and "ENDED <status>"
 //   kavro_testchild sim-burst N   sets 64 bytes of mouse N's first profile (from 200 on) to 0x5A and
 //                                 at once to 0xA5, then ends: the library's unload writes what is due
 //   kavro_testchild sim-update KIND MID finish | end | kill [written]
@@ -142,6 +143,17 @@ void clickFirstTileThenQuit(QWidget* top, bool duringClick)
     poll->start(50);
 }
 
+// The library's call log holds a full read of a mouse's configuration.
+bool fullReadAsked()
+{
+    for (int i = 0; i < HidSim_CallLogCount(); ++i) {
+        char entry[256] = {};
+        if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0 && std::strncmp(entry, "UsbServer_ReadAllFlashData", 26) == 0)
+            return true;
+    }
+    return false;
+}
+
 std::atomic<int> g_progressReports{0};
 std::atomic<int> g_finalReports{0};
 
@@ -235,6 +247,8 @@ int main(int argc, char* argv[])
             clickFirstTileThenQuit(top, duringClick);
             return top;
         });
+        if (fullReadAsked())
+            say("READ ASKED");
         say("ENDED ", std::to_string(status).c_str());
         return status;
     }

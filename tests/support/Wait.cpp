@@ -1,9 +1,12 @@
 #include "support/Wait.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
+
+#include <algorithm>
 
 bool runQueuedWork(int ms)
 {
@@ -23,4 +26,14 @@ bool runQueuedWork(int ms)
             return false;
     }
     return true;
+}
+
+bool shortcutClicksDone(QWidget* window, int ms)
+{
+    return spinUntil(
+        [window] {
+            const QList<QAbstractButton*> buttons = window->findChildren<QAbstractButton*>();
+            return std::none_of(buttons.cbegin(), buttons.cend(), [](const QAbstractButton* b) { return b->isDown(); });
+        },
+        ms);
 }
