@@ -1,25 +1,35 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
-// one named by --window-manager: xfwm4, fluxbox, kwin_x11, mutter; started by this test, and every case is
-// skipped with the reason where they cannot start): a dialog goes with its window when the
-// window is minimised and restored, takes the keyboard on a click after another program had
+// one named by --window-manager: xfwm4, fluxbox, kwin_x11, mutter, or none; started by this test, and every
+// case is skipped with the reason where they cannot start): a dialog goes with its window when
+// the window is minimised and restored, takes the keyboard on a click after another program had
 // it, and closes under the pointer without an X error; a load the user did not ask for neither
-// ends the program in the tray nor takes the keyboard from another program; the window comes
-// back when the tray that holds it goes away.
+// ends the program in the tray nor takes the keyboard from another program; a dialog over a
+// waiting one waits with it; the start's notice shows centred over the window, also where no
+// window manager hands out the keyboard; the window comes back when the tray that holds it goes
+// away.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
 #include "common/MessageFilter.h"
+#include "common/ProgramWaits.h"
 #include "device/SharedFlags.h"
+#include "dialogs/InportFail.h"
 #include "dialogs/LeftButtonOnly.h"
 #include "dialogs/Progress.h"
+#include "dialogs/QuestiondialogB.h"
 #include "pages/macro/QuestionDialog.h"
+#include "pages/settings/Match.h"
 #include "device/Worker.h"
 #include "shell/Dialog.h"
+#include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
+#include "support/ChildProcess.h"
+#include "support/EventHook.h"
 #include "support/HidSimScript.h"
 #include "support/HubRecorder.h"
 #include "support/ModalAnswerer.h"
+#include "support/ProgramDriver.h"
 #include "support/ProgramWorld.h"
 #include "support/WindowClick.h"
 
@@ -32,6 +42,7 @@
 #include <QSystemTrayIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -99,7 +110,7 @@ void stop(pid_t pid)
 QList<WId> rootWindows(const char* property);
 
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
-// session bus its settings need, or fluxbox, in a home of its own); on success DISPLAY names
+// session bus its settings need, or fluxbox, in a home of its own; or none); on success DISPLAY names
 // the display and Qt is to use it. `unavailable` says why not otherwise.
 class XServerWithManager {
 public:
@@ -129,6 +140,11 @@ public:
             return;
         }
         setenv("DISPLAY", (":" + display).c_str(), 1);
+        // "none": the bare server, as a kiosk or a display-less run has it.
+        if (manager == "none") {
+            useServer();
+            return;
+        }
         std::vector<std::string> command;
         if (manager == "openbox")
             command = {"openbox", "--sm-disable"};
@@ -166,9 +182,7 @@ public:
             unavailable = manager + " did not start";
             return;
         }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
-        // No OpenGL: the software driver leaves a block the leak checker cannot trace back.
-        setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+        useServer();
     }
     ~XServerWithManager()
     {
@@ -179,12 +193,21 @@ public:
     std::string unavailable;
 
 private:
+    static void useServer()
+    {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // No OpenGL: the software driver leaves a block the leak checker cannot trace back.
+        setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    }
+
     QTemporaryDir m_home;
     pid_t m_server = 0;
     pid_t m_manager = 0;
 };
 
 std::string skipReason;
+// The window manager the cases run under ("none" for none).
+std::string windowManager = "openbox";
 
 // Messages of Qt's X11 plugin (its X errors among them) that pass the program's filter, kept
 // for the last case.
@@ -259,8 +282,8 @@ QString typedInto(const QString& typedFile)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// What xprop prints for the root window's `property`: the window ids it names, in order.
-QList<WId> rootWindows(const char* property)
+// What `command` prints on its standard output.
+QString outputOf(const std::vector<std::string>& command)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
@@ -269,12 +292,13 @@ QList<WId> rootWindows(const char* property)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
     posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::string name(property);
-    char xprop[] = "xprop";
-    char root[] = "-root";
-    char* argv[] = {xprop, root, name.data(), nullptr};
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> argv;
+    for (const std::string& arg : command)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
     pid_t pid = 0;
-    const int failed = posix_spawnp(&pid, "xprop", &actions, nullptr, argv, environ);
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeFds[1]);
     QByteArray text;
@@ -285,11 +309,36 @@ QList<WId> rootWindows(const char* property)
     close(pipeFds[0]);
     if (!failed)
         waitpid(pid, nullptr, 0);
+    return QString::fromLocal8Bit(text);
+}
+
+// What xprop prints for the root window's `property`: the window ids it names, in order.
+QList<WId> rootWindows(const char* property)
+{
     QList<WId> ids;
-    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(text));
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(outputOf({"xprop", "-root", property}));
     while (it.hasNext())
         ids << WId(it.next().captured().toULongLong(nullptr, 16));
     return ids;
+}
+
+// Where the X server has `window` on the screen (xwininfo): its place and size.
+QRect onScreen(WId window)
+{
+    const QString text = outputOf({"xwininfo", "-id", std::to_string(window)});
+    const auto field = [&text](const char* name) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// The name of the window that has the keyboard, as the X server says (empty for none).
+QString keyboardWindowName()
+{
+    return outputOf({"xdotool", "getwindowfocus", "getwindowname"}).trimmed();
 }
 
 // Where the keyboard is and how the windows stand, as the window manager tells them: the
@@ -307,6 +356,40 @@ bool otherProgramOnTop(const QList<WId>& ours)
             return false;
     }
     return other >= 0;
+}
+
+// The program started on two identical mice, as a child of startNoticeShowsCentred: once the
+// identical-devices notice is on the screen it says where the notice stands ("OFFCENTRE x y",
+// its distance from the centre of the device page, as the X server has both windows once the
+// window manager is done with them), closes it and ends as at a logout.
+int runStartWithTwins(int argc, char* argv[])
+{
+    return runDrivenProgram(argc, argv, [](DialogMain* top, const QByteArray&) {
+        auto* look = new QTimer(top);
+        QObject::connect(look, &QTimer::timeout, top, [top, look] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* notice = qobject_cast<QuestiondialogB*>(widget);
+                if (!notice || !notice->isVisible() || !notice->windowHandle()->isExposed())
+                    continue;
+                look->stop();
+                const auto* page = top->findChild<DialogChange*>();
+                const auto offCentre = [top, page, notice] {
+                    const QRect over(onScreen(top->winId()).topLeft() + page->mapTo(top, QPoint(0, 0)), page->size());
+                    const QRect placed = onScreen(notice->winId());
+                    return placed.topLeft() - over.topLeft()
+                           - QPoint((over.width() - placed.width()) / 2, (over.height() - placed.height()) / 2);
+                };
+                QPoint off;
+                (void)QTest::qWaitFor([&] { return (off = offCentre()) == QPoint(); }, 3000);
+                sayLine("OFFCENTRE " + QByteArray::number(off.x()) + ' ' + QByteArray::number(off.y()));
+                notice->close();
+                // The program ends as at a logout.
+                QTimer::singleShot(0, top, [] { ::raise(SIGTERM); });
+                return;
+            }
+        });
+        look->start(20);
+    });
 }
 
 // The main window as the program has it: the tray is the minimise button's way (the X server
@@ -357,13 +440,13 @@ void openNotices(QWidget* window, const std::function<void(QDialog&, int)>& when
 }
 
 // The program's window shown and in use, under the program's own end rule; its first tile, a
-// sleeping mouse behind a receiver, clicked: its frame, filled from the cache (null where it
-// did not come).
-struct SleepingMousesFrame {
-    SleepingMousesFrame()
+// mouse behind a receiver, clicked: its frame, filled from the cache where the mouse sleeps,
+// loaded from the mouse where it is awake (null where it did not come).
+struct ReceiverMousesFrame {
+    explicit ReceiverMousesFrame(bool awake)
     {
         NoBusyDialog = 0;
-        mouse = SimScript::addReceiverMouse(1, 1, false);
+        mouse = SimScript::addReceiverMouse(1, 1, awake);
         endWithWindow(&window);
         window.move(100, 50);
         window.show();
@@ -371,9 +454,20 @@ struct SleepingMousesFrame {
         if (!QTest::qWaitForWindowActive(&window))
             return;
         SimScript::settle();
+        if (awake) {
+            if (loadFirstTile(window, hub))
+                frame = window.findChild<Dialog*>();
+            return;
+        }
+        // The click's round asks the sleeping mouse for its configuration a moment after the
+        // frame shows, and gets no answer: a load after that is the wake's own, with its busy
+        // dialog (a mouse woken before the ask answers the click's round, which has none).
         clickInWindow(window.findChild<QToolButton*>(QStringLiteral("btn0")));
         Dialog* shown = nullptr;
-        if (SimScript::deliverUntil([&] { return (shown = window.findChild<Dialog*>()) && shown->isVisible(); }))
+        if (SimScript::deliverUntil([&] {
+                return (shown = window.findChild<Dialog*>()) && shown->isVisible()
+                       && SimScript::countCalls(QStringLiteral("UsbServer_ReadAllFlashData")) > 0;
+            }))
             frame = shown;
     }
 
@@ -411,6 +505,10 @@ private slots:
     void unaskedLoadLeavesTheOtherProgramOnTop();
     void unaskedLoadShowsWhenTheUserComesBack();
     void twoUnaskedNoticesWaitTogether();
+    void noticeOverAWaitingDialogWaitsWithIt();
+    void startNoticeShowsCentred();
+    void spaceOnAReceiverMousesFrameOpensPairing();
+    void keyIntoTheWindowBringsAWaitingNotice();
     void closesUnderThePointerQuietly();
     void windowComesBackWhenTheTrayGoes();
 
@@ -666,7 +764,7 @@ void DialogWindowsX11Test::unaskedLoadLeavesTheOtherProgramOnTop()
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
     m_env.reset();
-    SleepingMousesFrame world;
+    ReceiverMousesFrame world(false);
     QVERIFY(world.frame);
     DialogMain& window = world.window;
     Dialog* frame = world.frame;
@@ -713,24 +811,35 @@ void DialogWindowsX11Test::unaskedLoadLeavesTheOtherProgramOnTop()
 }
 
 // The same load, the user back in the program while it runs: the click that brings them shows
-// the busy dialog, which takes the keyboard; the frame's control under the pointer never gets
-// the click.
+// the busy dialog, which takes the keyboard; the click goes no further, not even its press
+// (the window would take it for the start of a drag or a held button, the control under the
+// pointer for its own).
 void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
 {
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
     m_env.reset();
-    SleepingMousesFrame world;
+    ReceiverMousesFrame world(false);
     QVERIFY(world.frame);
     Dialog* frame = world.frame;
     UpDataParam* busy = frame->busyDialog();
     auto* settingsTab = frame->findChild<QToolButton*>(QStringLiteral("FormSetting"));
     QVERIFY(settingsTab);
+    // What passes the waiting dialog's look at the window's presses.
+    int pressesThrough = 0;
+    EventHook pressWatch(world.window.windowHandle(), QEvent::MouseButtonPress, [&pressesThrough](QObject*) { ++pressesThrough; });
     int tabClicks = 0;
     connect(settingsTab, &QAbstractButton::clicked, this, [&tabClicks] { ++tabClicks; });
+    // The busy dialog waits through the load's first wait: long enough for the click to come
+    // within it on a busy machine.
+    const double scale = ProgramWaits::waitScale();
+    ProgramWaits::setWaitScale(0.5);
+    const auto restoreScale = qScopeGuard([scale] { ProgramWaits::setWaitScale(scale); });
 
     OtherProgram other;
-    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), 10000);
+    // The other program has the keyboard for good, not only between two of this program's
+    // windows.
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
     bool busyHadKeyboard = false;
     bool clicked = false;
     QTimer look;
@@ -752,6 +861,7 @@ void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
     look.stop();
     QVERIFY2(clicked, "the busy dialog never waited");
     QVERIFY2(busyHadKeyboard, "the busy dialog did not come with the click");
+    QCOMPARE(pressesThrough, 0);
     QCOMPARE(tabClicks, 0);
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
@@ -831,6 +941,145 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
     }
 }
 
+// A notice opened over the busy dialog while that waits for the user (the import's failure
+// notice over its busy dialog): it waits with it, and shows after it, over it, at the click that
+// brings the user back.
+void DialogWindowsX11Test::noticeOverAWaitingDialogWaitsWithIt()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    OtherProgram other;
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+    UpDataParam busy(nullptr);
+    placeCentred(&busy, window, 0, 20);
+    busy.setModal(true);  // as its exec() makes it
+    busy.show();
+    QVERIFY(busy.waitsForOwner());
+    InportFail notice;
+    placeCentred(&notice, &busy);
+    notice.setModal(true);
+    notice.show();
+    QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came while its busy dialog waited");
+    QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+    QTRY_VERIFY_WITH_TIMEOUT(busy.isVisible() && notice.isVisible(), 5000);
+    QCOMPARE(notice.owner(), &busy);
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == notice.windowHandle(), 5000);
+}
+
+// The notice of two identical mice at the program's start (a start of its own each time: a
+// child process under the same X server), the window where the program's own start puts it and
+// the window manager then places it: the notice shows without a click (also where no window
+// manager ever gives the window the keyboard), centred over the device page where the window
+// really is, start after start.
+void DialogWindowsX11Test::startNoticeShowsCentred()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    const QString scenario = m_env->home() + QStringLiteral("/twins.txt");
+    QVERIFY(writeFile(scenario, "mouse one cid=0x0A mid=1\nmouse two cid=0x0A mid=1\n"
+                                "cable one vid=0x3554 pid=0xF500 kind=2\ncable two vid=0x3554 pid=0xF500 kind=2\n"));
+    QProcessEnvironment environment = childEnvironment(m_env->home(), scenario);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (int start = 0; start < 8; ++start) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-with-twins")});
+        QByteArray told;
+        const bool ended = waitForLine(program, "ENDED", &told, 60000);
+        if (!program.waitForFinished(ended ? 10000 : 0)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        told += program.readAllStandardOutput() + program.readAllStandardError();
+        QVERIFY2(ended, told.constData());
+        QVERIFY2(told.contains("OFFCENTRE 0 0\n"), told.constData());
+    }
+}
+
+// The frame of a mouse behind a receiver, loaded: Space typed over the window opens the pairing
+// dialog, which comes on the screen. (Without a window manager the keyboard falls back to the
+// root window when the load's busy dialog closes: the program has no window with the keyboard,
+// though the user types into its window.)
+void DialogWindowsX11Test::spaceOnAReceiverMousesFrameOpensPairing()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    m_env.reset();
+    ReceiverMousesFrame world(true);
+    QVERIFY(world.frame);
+    // Where the busy dialog's close left the keyboard, Qt knowing it too (it learns of a lost
+    // keyboard only a while after).
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow()
+                                 == (keyboardWindowName().isEmpty() ? nullptr : world.window.windowHandle()),
+                             10000);
+    bool pairingShown = false;
+    ModalAnswerer answerer;
+    answerer.on(QStringLiteral("Match"), [&pairingShown](QWidget* pairing) {
+        pairingShown = QTest::qWaitForWindowExposed(pairing);
+        pairing->close();
+    });
+    // A pairing dialog that never comes on the screen is closed in the end: the case fails
+    // rather than hangs in its exec().
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, this, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Match*>(widget))
+                widget->close();
+        }
+    });
+    giveUp.start(10000);
+    const QPoint over = world.window.mapToGlobal(QPoint(30, world.window.height() - 30));
+    QVERIFY(xdotool({"mousemove", QString::number(over.x()), QString::number(over.y()), "key", "space"}));
+    QVERIFY2(answerer.waitForNext(10000), "no pairing dialog came");
+    QVERIFY(pairingShown);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// Without a window manager: another program took the keyboard, a notice came meanwhile and
+// waits; the other program ends and the keyboard goes to nobody, so a key typed over the window
+// reaches it. That key brings the notice, and reaches nothing else (Space over the frame would
+// open the pairing dialog).
+void DialogWindowsX11Test::keyIntoTheWindowBringsAWaitingNotice()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (windowManager != "none")
+        QSKIP("a window manager hands the keyboard to a window when the other program ends");
+    m_env.reset();
+    ReceiverMousesFrame world(true);
+    QVERIFY(world.frame);
+    DialogMain& window = world.window;
+    // The keys that pass the waiting notice's look at the window (the window's own handling of
+    // Space comes after it).
+    int keysThrough = 0;
+    EventHook keyWatch(window.windowHandle(), QEvent::KeyPress, [&keysThrough](QObject*) { ++keysThrough; });
+    ModalAnswerer answerer;
+    answerer.setDefault({});
+    answerer.on(QStringLiteral("Match"), [](QWidget* pairing) { pairing->close(); });
+    LeftButtonOnly notice;
+    placeCentred(&notice, &window, 50, 70);
+    notice.setModal(true);  // as its exec() makes it
+    {
+        OtherProgram other;
+        QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+        notice.show();
+        QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came while the user was in another program");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(keyboardWindowName().isEmpty(), 10000);
+    QVERIFY(notice.waitsForOwner());
+    const QPoint over = window.mapToGlobal(QPoint(30, window.height() - 30));
+    QVERIFY(xdotool({"mousemove", QString::number(over.x()), QString::number(over.y()), "key", "space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible() && QGuiApplication::focusWindow() == notice.windowHandle(), 5000);
+    QCOMPARE(keysThrough, 0);
+    QVERIFY(!answerer.handled().contains(QStringLiteral("Match")));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
 // A notice closed 30 times by a click on its close button, the pointer left where the notice
 // was: no X error. Run after every other dialog case: the messages of the whole run count.
 // (The tray's case comes after it: where a tray ends, Qt's own tray icon, gone with it, may
@@ -863,8 +1112,11 @@ int main(int argc, char* argv[])
 {
     if (argc > 2 && std::string(argv[1]) == "--other-program")
         return runOtherProgram(argc, argv);
-    // "--window-manager NAME" picks the manager (openbox without it); the rest goes to Qt Test.
-    std::string manager = "openbox";
+    if (argc > 1 && std::string(argv[1]) == "--start-with-twins")
+        return runStartWithTwins(argc, argv);
+    // "--window-manager NAME" picks the manager (openbox without it, "none" for none); the rest
+    // goes to Qt Test.
+    std::string& manager = windowManager;
     std::vector<char*> testArgs;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--window-manager" && i + 1 < argc)
