@@ -505,6 +505,7 @@ private slots:
     void unaskedLoadLeavesTheOtherProgramOnTop();
     void unaskedLoadShowsWhenTheUserComesBack();
     void twoUnaskedNoticesWaitTogether();
+    void noticeRightAfterTheUserLeftWaits();
     void noticeOverAWaitingDialogWaitsWithIt();
     void startNoticeShowsCentred();
     void spaceOnAReceiverMousesFrameOpensPairing();
@@ -939,6 +940,23 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
             QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == notice.windowHandle(), 5000);
         }
     }
+}
+
+// The user switches to another program and a notice comes at once, while Qt still counts this
+// program active (it learns of a lost keyboard only a while after): the notice waits.
+void DialogWindowsX11Test::noticeRightAfterTheUserLeftWaits()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    OtherProgram other;
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+    LeftButtonOnly notice;
+    placeCentred(&notice, window, 50, 70);
+    notice.setModal(true);  // as its exec() makes it
+    notice.show();
+    QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came over the program in use");
 }
 
 // A notice opened over the busy dialog while that waits for the user (the import's failure
