@@ -13,7 +13,6 @@
 #include "common/MessageFilter.h"
 #include "common/ProgramWaits.h"
 #include "device/SharedFlags.h"
-#include "dialogs/InportFail.h"
 #include "dialogs/LeftButtonOnly.h"
 #include "dialogs/Progress.h"
 #include "dialogs/QuestiondialogB.h"
@@ -504,9 +503,9 @@ private slots:
     void endsNotWithAWindowInTheTray();
     void unaskedLoadLeavesTheOtherProgramOnTop();
     void unaskedLoadShowsWhenTheUserComesBack();
+    void twoUnaskedNoticesWaitTogether_data();
     void twoUnaskedNoticesWaitTogether();
     void noticeRightAfterTheUserLeftWaits();
-    void noticeOverAWaitingDialogWaitsWithIt();
     void startNoticeShowsCentred();
     void spaceOnAReceiverMousesFrameOpensPairing();
     void keyIntoTheWindowBringsAWaitingNotice();
@@ -870,22 +869,34 @@ void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
 
 // Two notices, one after the other, while another program is in use: both wait, nothing maps.
 // The user's click into the window brings both, the second over the first, with the keyboard.
+// The second opened over the first (a failure notice over its busy dialog, which waits) waits
+// with it in the same way.
+void DialogWindowsX11Test::twoUnaskedNoticesWaitTogether_data()
+{
+    QTest::addColumn<bool>("overTheFirst");
+    QTest::newRow("both over the window") << false;
+    QTest::newRow("the second over the first") << true;
+}
+
 void DialogWindowsX11Test::twoUnaskedNoticesWaitTogether()
 {
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
+    QFETCH(bool, overTheFirst);
     QWidget* window = showWindow();
     QVERIFY(window);
     OtherProgram other;
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(otherProgramOnTop({window->winId()}), 20000);
-    LeftButtonOnly first;
+    UpDataParam first;
     LeftButtonOnly second;
-    for (LeftButtonOnly* notice : {&first, &second}) {
-        placeCentred(notice, window, 50, 70);
+    placeCentred(&first, window, 0, 20);
+    placeCentred(&second, overTheFirst ? static_cast<QWidget*>(&first) : window, 50, 70);
+    for (QDialog* notice : std::initializer_list<QDialog*>{&first, &second}) {
         notice->setModal(true);  // as its exec() makes it
         notice->show();
-        QVERIFY(notice->waitsForOwner() && !notice->isVisible());
+        QVERIFY2(qobject_cast<OwnedDialog*>(notice)->waitsForOwner() && !notice->isVisible(),
+                 "a notice came while the user was in another program");
     }
     // Nothing was mapped that could come over the other program.
     QVERIFY(otherProgramOnTop({window->winId()}));
@@ -957,33 +968,6 @@ void DialogWindowsX11Test::noticeRightAfterTheUserLeftWaits()
     notice.setModal(true);  // as its exec() makes it
     notice.show();
     QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came over the program in use");
-}
-
-// A notice opened over the busy dialog while that waits for the user (the import's failure
-// notice over its busy dialog): it waits with it, and shows after it, over it, at the click that
-// brings the user back.
-void DialogWindowsX11Test::noticeOverAWaitingDialogWaitsWithIt()
-{
-    if (!skipReason.empty())
-        QSKIP(skipReason.c_str());
-    QWidget* window = showWindow();
-    QVERIFY(window);
-    OtherProgram other;
-    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
-    UpDataParam busy(nullptr);
-    placeCentred(&busy, window, 0, 20);
-    busy.setModal(true);  // as its exec() makes it
-    busy.show();
-    QVERIFY(busy.waitsForOwner());
-    InportFail notice;
-    placeCentred(&notice, &busy);
-    notice.setModal(true);
-    notice.show();
-    QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came while its busy dialog waited");
-    QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
-    QTRY_VERIFY_WITH_TIMEOUT(busy.isVisible() && notice.isVisible(), 5000);
-    QCOMPARE(notice.owner(), &busy);
-    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == notice.windowHandle(), 5000);
 }
 
 // The notice of two identical mice at the program's start (a start of its own each time: a
