@@ -1,5 +1,7 @@
 #include "app/QuitWithWindow.h"
 
+#include "common/DisplayServer.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
@@ -7,11 +9,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 // Watches the top window alone. Its close handler may run events before it decides (the quit's
@@ -51,15 +48,6 @@ private:
     bool m_handing = false;
 };
 
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
 // The window manager's close of the top window (Alt+F4 given to it, a task bar's Close) while a
 // modal dialog runs over it: Qt drops the close of a window a modal dialog blocks, so it is
 // taken here from the X server's message and carried out as a quit signal's close is, which
@@ -70,30 +58,17 @@ public:
         : QObject(window)
         , m_window(window)
     {
-        // Atoms are the server's: a connection of our own names them as Qt's would.
-        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-        if (!xcb_connection_has_error(connection)) {
-            m_protocols = internAtom(connection, "WM_PROTOCOLS");
-            m_deleteWindow = internAtom(connection, "WM_DELETE_WINDOW");
-        }
-        xcb_disconnect(connection);
-        if (m_protocols != XCB_ATOM_NONE && m_deleteWindow != XCB_ATOM_NONE)
-            qApp->installNativeEventFilter(this);
+        qApp->installNativeEventFilter(this);
     }
     ~CloseWhileBlocked() override { qApp->removeNativeEventFilter(this); }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
     {
-        if (eventType != "xcb_generic_event_t" || !m_window)
+        if (!m_window)
             return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
-            return false;
-        const auto* client = static_cast<const xcb_client_message_event_t*>(message);
         QWindow* window = m_window->windowHandle();
         QWindow* modal = QGuiApplication::modalWindow();
-        if (client->format != 32 || client->type != m_protocols || client->data.data32[0] != m_deleteWindow
-            || !window || client->window != xcb_window_t(m_window->internalWinId()) || !modal || modal == window)
+        if (!modal || modal == window || !DisplayServer::isCloseRequest(eventType, message, window))
             return false;
         // Not from inside the platform's event handling.
         QTimer::singleShot(0, m_window, [window = m_window] {
@@ -105,8 +80,6 @@ public:
 
 private:
     QPointer<QWidget> m_window;
-    xcb_atom_t m_protocols = XCB_ATOM_NONE;
-    xcb_atom_t m_deleteWindow = XCB_ATOM_NONE;
 };
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "common/OwnedDialog.h"
 
+#include "common/DisplayServer.h"
 #include "common/LanguageFile.h"
 #include "common/PostMsg.h"
 #include "common/ProgramName.h"
+#include "common/UserPresence.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -17,11 +19,22 @@ bool awayFromScreen(const QWidget* window)
     return (window->isHidden() && window->testAttribute(Qt::WA_WState_ExplicitShowHide)) || window->isMinimized();
 }
 
-// On the screen, but the user works in another program: none of this program's windows has
-// the keyboard.
-bool userElsewhere(const QWidget* window)
+// Shown, but not mapped yet: the window manager is still placing it.
+bool notOnScreenYet(const QWidget* window)
 {
-    return window->isVisible() && QGuiApplication::applicationState() != Qt::ApplicationActive;
+    const QWindow* handle = window->windowHandle();
+    return window->isVisible() && handle && !handle->isExposed();
+}
+
+// The window's top-left corner on the screen as Qt has it, and as the display server has it now.
+QPoint qtCorner(const QWidget* window)
+{
+    return window->mapToGlobal(QPoint(0, 0));
+}
+
+QPoint realCorner(const QWidget* window)
+{
+    return DisplayServer::windowCorner(window->windowHandle()).value_or(qtCorner(window));
 }
 }  // namespace
 
@@ -31,6 +44,7 @@ QList<QPointer<OwnedDialog>> OwnedDialog::waitingForUser;
 OwnedDialog::OwnedDialog(QWidget* parent)
     : QDialog(parent)
 {
+    UserPresence::instance();
 }
 
 OwnedDialog::~OwnedDialog()
@@ -40,6 +54,8 @@ OwnedDialog::~OwnedDialog()
 
 void OwnedDialog::userWentAway()
 {
+    if (UserPresence* presence = UserPresence::instance())
+        presence->wentAway();
 }
 
 void OwnedDialog::setOpener(const QWidget* opener)
@@ -52,15 +68,39 @@ QWidget* OwnedDialog::owner() const
     return m_owner;
 }
 
+// The opener's window; where that is a dialog that has ended (or never showed), the window that
+// dialog belonged to.
+QWidget* OwnedDialog::openerWindow() const
+{
+    QWidget* window = m_opener ? m_opener->window() : nullptr;
+    for (auto* dialog = qobject_cast<OwnedDialog*>(window); dialog && dialog != this && !dialog->isVisible() && !dialog->m_waiting;
+         dialog = qobject_cast<OwnedDialog*>(window))
+        window = dialog->owner();
+    return window;
+}
+
 QWidget* OwnedDialog::currentOwner() const
 {
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != this)
         return modal;
-    if (m_opener)
-        return m_opener->window();
+    if (QWidget* opened = openerWindow())
+        return opened;
     QWidget* active = QApplication::activeWindow();
     return active != this ? active : nullptr;
+}
+
+OwnedDialog::Wait OwnedDialog::waitNeeded(QWidget* owner)
+{
+    if (!owner)
+        return Wait::Nothing;
+    const auto* dialog = qobject_cast<OwnedDialog*>(owner);
+    if ((dialog && dialog->m_waiting) || awayFromScreen(owner) || notOnScreenYet(owner))
+        return Wait::ForWindow;
+    UserPresence* presence = UserPresence::instance();
+    if (owner->isVisible() && presence && presence->away())
+        return Wait::ForUser;
+    return Wait::Nothing;
 }
 
 void OwnedDialog::setVisible(bool visible)
@@ -82,21 +122,33 @@ void OwnedDialog::setVisible(bool visible)
         return;
     }
     m_owner = currentOwner();
-    if (m_owner && (awayFromScreen(m_owner) || userElsewhere(m_owner))) {
-        waitForOwner();
+    const Wait wait = waitNeeded(m_owner);
+    if (wait != Wait::Nothing) {
+        waitForOwner(wait);
         return;
     }
     showOverOwner();
 }
 
-void OwnedDialog::waitForOwner()
+void OwnedDialog::waitForOwner(Wait wait)
 {
     m_waiting = true;
-    // Where it stands over the window; the window may come back elsewhere.
-    m_offsetInOwner = testAttribute(Qt::WA_Moved) ? pos() - m_owner->mapToGlobal(QPoint(0, 0)) : QPoint();
+    // Where it stands over the window it was placed over; the window may come back elsewhere.
+    if (QWidget* over = openerWindow() ? openerWindow() : m_owner.data(); over && testAttribute(Qt::WA_Moved))
+        m_offsetInOwner = pos() - qtCorner(over);
     m_owner->installEventFilter(this);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &OwnedDialog::showIfOwnerBack, Qt::QueuedConnection);
-    if (userElsewhere(m_owner))
+    watchOwnerWindow();
+    m_waitConnections << connect(qApp, &QGuiApplication::applicationStateChanged, this, &OwnedDialog::showIfOwnerBack,
+                                 Qt::QueuedConnection);
+    if (UserPresence* presence = UserPresence::instance())
+        m_waitConnections << connect(presence, &UserPresence::cameBack, this, &OwnedDialog::showIfOwnerBack, Qt::QueuedConnection);
+    if (auto* dialog = qobject_cast<OwnedDialog*>(m_owner.data())) {
+        // The dialog it waits with may end without ever showing.
+        m_waitConnections << connect(dialog, &QDialog::finished, this, &OwnedDialog::showIfOwnerBack, Qt::QueuedConnection);
+        m_waitConnections << connect(dialog, &QObject::destroyed, this, &OwnedDialog::showIfOwnerBack, Qt::QueuedConnection);
+        return;
+    }
+    if (wait == Wait::ForUser)
         waitForUser();
     else if (QGuiApplication::applicationState() != Qt::ApplicationActive)
         QApplication::alert(m_owner);
@@ -106,36 +158,55 @@ void OwnedDialog::waitForUser()
 {
     m_waitingForUser = true;
     waitingForUser.append(this);
-    // The click into the window that brings the user back brings the dialog, and no control
-    // under the pointer takes it.
-    m_ownerWindow = m_owner->windowHandle();
-    if (m_ownerWindow)
-        m_ownerWindow->installEventFilter(this);
     // Until the window is active again.
     QApplication::alert(m_owner);
 }
 
-// The window is on the screen and the user in the program (back by the tray's show, a
-// restore, a switch to its window): the dialog shows over it and takes the keyboard.
+// The owner's native window, watched for its mapping and for the click or key into it that
+// brings the user back (which then brings the dialog, and reaches no control).
+void OwnedDialog::watchOwnerWindow()
+{
+    QWindow* window = m_owner ? m_owner->windowHandle() : nullptr;
+    if (window == m_ownerWindow)
+        return;
+    if (m_ownerWindow)
+        m_ownerWindow->removeEventFilter(this);
+    m_ownerWindow = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+// The window is on the screen and the user at the program (back by the tray's show, a
+// restore, a switch to its window), or the dialog it waited with has shown: the dialog shows
+// over it and takes the keyboard.
 void OwnedDialog::showIfOwnerBack()
 {
-    if (!m_waiting || !m_owner || awayFromScreen(m_owner))
+    if (!m_waiting)
         return;
-    if (userElsewhere(m_owner)) {
-        // Back on the screen without the user (the tray went away): it waits for them.
-        if (!m_waitingForUser)
-            waitForUser();
+    const auto* dialog = qobject_cast<OwnedDialog*>(m_owner.data());
+    if (!m_owner || (dialog && !dialog->m_waiting && !dialog->isVisible())) {
+        // The dialog it waited with ended without showing: it goes by that dialog's window now.
+        stopWaiting();
+        setVisible(true);
         return;
     }
-    showAfterWaiting();
+    switch (waitNeeded(m_owner)) {
+    case Wait::ForWindow:
+        return;
+    case Wait::ForUser:
+        // Back on the screen without the user (the tray went away): it waits for them.
+        if (!m_waitingForUser && !dialog)
+            waitForUser();
+        return;
+    case Wait::Nothing:
+        showAfterWaiting();
+        return;
+    }
 }
 
 void OwnedDialog::showAfterWaiting()
 {
-    const QPointer<QWidget> placedOver = m_owner;
     stopWaiting();
-    if (placedOver && testAttribute(Qt::WA_Moved))
-        move(placedOver->mapToGlobal(QPoint(0, 0)) + m_offsetInOwner);
     // Another dialog that waited with this one may have shown first: this one belongs to it.
     m_owner = currentOwner();
     showOverOwner();
@@ -143,6 +214,16 @@ void OwnedDialog::showAfterWaiting()
 
 void OwnedDialog::showOverOwner()
 {
+    // Placed over its window: counted from where the window really is now.
+    if (testAttribute(Qt::WA_Moved)) {
+        if (QWidget* over = openerWindow() ? openerWindow() : m_owner.data(); over && over != this) {
+            const QPoint offset = m_offsetInOwner.value_or(pos() - qtCorner(over));
+            const QPoint placed = realCorner(over) + offset;
+            if (placed != pos())
+                move(placed);
+        }
+    }
+    m_offsetInOwner.reset();
     create();
     if (QWindow* window = windowHandle())
         window->setTransientParent(m_owner ? m_owner->windowHandle() : nullptr);
@@ -154,7 +235,9 @@ void OwnedDialog::stopWaiting()
     m_waiting = false;
     m_waitingForUser = false;
     waitingForUser.removeAll(this);
-    disconnect(qApp, &QGuiApplication::applicationStateChanged, this, &OwnedDialog::showIfOwnerBack);
+    for (const QMetaObject::Connection& connection : qAsConst(m_waitConnections))
+        disconnect(connection);
+    m_waitConnections.clear();
     if (m_owner)
         m_owner->removeEventFilter(this);
     if (m_ownerWindow)
@@ -172,20 +255,26 @@ bool OwnedDialog::event(QEvent* event)
 
 bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_waiting && watched == m_owner
+    if (!m_waiting)
+        return QDialog::eventFilter(watched, event);
+    if (watched == m_owner
         && (event->type() == QEvent::Show || event->type() == QEvent::WindowStateChange
             || event->type() == QEvent::WindowActivate)) {
+        watchOwnerWindow();
         // Once the owner's own show or activation is done, so that the window manager has it first.
         QTimer::singleShot(0, this, &OwnedDialog::showIfOwnerBack);
-    } else if (m_waitingForUser && watched == m_ownerWindow && event->type() == QEvent::MouseButtonPress) {
-        // The user is back by this click. Every dialog that waited for them on this window shows
-        // now, in the order they came (each over the one before), and blocks the window, so the
-        // click and its release reach no control.
-        QWindow* clicked = m_ownerWindow;
+    } else if (watched == m_ownerWindow && event->type() == QEvent::Expose) {
+        QTimer::singleShot(0, this, &OwnedDialog::showIfOwnerBack);
+    } else if (m_waitingForUser && watched == m_ownerWindow
+               && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)) {
+        // The user is back by this click or key. Every dialog that waited for them on this
+        // window shows now, in the order they came (each over the one before), and blocks the
+        // window, so the press and its release reach no control.
+        QWindow* pressed = m_ownerWindow;
         const QList<QPointer<OwnedDialog>> waiting = waitingForUser;
         OwnedDialog* last = nullptr;
         for (OwnedDialog* dialog : waiting) {
-            if (dialog && dialog->m_waitingForUser && dialog->m_ownerWindow == clicked) {
+            if (dialog && dialog->m_waitingForUser && dialog->m_ownerWindow == pressed) {
                 dialog->showAfterWaiting();
                 last = dialog;
             }

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QWindow;
 
 // Base of the program's own dialogs: a window that belongs to the window it was opened from.
@@ -15,14 +17,18 @@ class QWindow;
 // The window it belongs to is decided at each show: the topmost modal dialog when one runs (a
 // dialog opened over another belongs to it), else the window of the opener that
 // placeCentred() or setOpener() named, else the active window. While that window is hidden (in
-// the tray) or minimised, the dialog waits and shows once the window is back, not alone on
-// the desktop, at its place over the window where the window is then; exec() keeps running
-// meanwhile and a close ends it as usual.
+// the tray) or minimised, or shown but not yet mapped by the window manager, the dialog waits
+// and shows once the window is on the screen, not alone on the desktop; exec() keeps running
+// meanwhile and a close ends it as usual. A dialog opened over a dialog that waits waits with
+// it and shows after it, over it. A dialog placed over its window stands where it was placed,
+// counted from where the window really is at the show (which Qt may learn only later, right
+// after the window manager placed the window).
 //
-// A dialog that comes while the user is in another program (none of this program's windows
-// has the keyboard: a load after a wake, a notice) waits in the same way until the user comes
-// back: its window asks for attention meanwhile (the urgency hint), and the dialog shows once
-// the window is active again or is clicked into; the click only brings the dialog. Nothing is
+// A dialog that comes while the user is elsewhere (common/UserPresence.h: another program took
+// the keyboard, or the window came back without them; a load after a wake, a notice) waits in
+// the same way until the user comes back: its window asks for attention meanwhile (the urgency
+// hint), and the dialog shows once a window of the program is active again or is clicked or
+// typed into; that click or key only brings the dialog and reaches no control. Nothing is
 // mapped meanwhile, so no window manager, whatever its rule for new windows, can hand it the
 // keyboard or raise it over the program in use. What the dialog stands for goes on as it
 // waits; closed meanwhile, it never shows.
@@ -56,9 +62,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum class Wait { Nothing, ForWindow, ForUser };
+
     QWidget* currentOwner() const;
-    void waitForOwner();
+    QWidget* openerWindow() const;
+    Wait waitNeeded(QWidget* owner);
+    void waitForOwner(Wait wait);
     void waitForUser();
+    void watchOwnerWindow();
     void showIfOwnerBack();
     void showAfterWaiting();
     void showOverOwner();
@@ -68,14 +79,17 @@ private:
 
     QPointer<const QWidget> m_opener;
     QPointer<QWidget> m_owner;
-    // The owner's native window, watched for the click that brings the user back.
+    // The owner's native window, watched for its mapping and for the click or key that brings
+    // the user back.
     QPointer<QWindow> m_ownerWindow;
+    QList<QMetaObject::Connection> m_waitConnections;
     bool m_waiting = false;
-    // The window stands on the screen, but the user is in another program.
+    // The window stands on the screen, but the user is elsewhere.
     bool m_waitingForUser = false;
     QString m_nameSection;
     QString m_nameElement;
-    QPoint m_offsetInOwner;
+    // Where the dialog stood over the window it was placed over when it began to wait.
+    std::optional<QPoint> m_offsetInOwner;
     // The dialogs that wait for the user to come back.
     static QList<QPointer<OwnedDialog>> waitingForUser;
 };

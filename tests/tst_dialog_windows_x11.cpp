@@ -1,26 +1,35 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
-// one named by --window-manager: xfwm4, fluxbox, i3, none, kwin_x11, mutter; started by this test, and every case is
-// skipped with the reason where they cannot start): a dialog goes with its window when the
-// window is minimised and restored, takes the keyboard on a click after another program had
-// it, and closes under the pointer without an X error; a load the user did not ask for neither
-// ends the program in the tray nor takes the keyboard from another program; the window comes
-// back when the tray that holds it goes away, leaving the keyboard where it is; the window
-// manager's close of the window ends the program.
+// one named by --window-manager: xfwm4, fluxbox, i3, kwin_x11, mutter, or none; started by this
+// test, and every case is skipped with the reason where they cannot start): a dialog goes with
+// its window when the window is minimised and restored, takes the keyboard on a click after
+// another program had it, and closes under the pointer without an X error; a load the user did
+// not ask for neither ends the program in the tray nor takes the keyboard from another program;
+// a dialog over a waiting one waits with it; the start's notice shows centred over the window,
+// also where no window manager hands out the keyboard; the window comes back when the tray that
+// holds it goes away, leaving the keyboard where it is; the window manager's close of the
+// window ends the program.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
 #include "common/MessageFilter.h"
+#include "common/ProgramWaits.h"
 #include "device/SharedFlags.h"
 #include "dialogs/LeftButtonOnly.h"
 #include "dialogs/Progress.h"
+#include "dialogs/QuestiondialogB.h"
 #include "pages/macro/QuestionDialog.h"
+#include "pages/settings/Match.h"
 #include "device/Worker.h"
 #include "shell/Dialog.h"
+#include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
+#include "support/ChildProcess.h"
+#include "support/EventHook.h"
 #include "support/HidSimScript.h"
 #include "support/HubRecorder.h"
 #include "support/ModalAnswerer.h"
+#include "support/ProgramDriver.h"
 #include "support/ProgramWorld.h"
 #include "support/WindowClick.h"
 
@@ -34,6 +43,7 @@
 #include <QSystemTrayIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QStackedWidget>
@@ -153,11 +163,10 @@ constexpr int HelperTaskMs = 20000;
 
 QList<WId> rootWindows(const char* property);
 
-std::string writeFile(const QString& path, const QByteArray& content)
+// `content` written to `path`; the path, for a command line.
+std::string fileWith(const QString& path, const QByteArray& content)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(content);
+    writeFile(path, content);
     return path.toStdString();
 }
 
@@ -192,10 +201,9 @@ public:
             return;
         }
         setenv("DISPLAY", (":" + display).c_str(), 1);
-        // No OpenGL: the software driver leaves a block the leak checker cannot trace back.
-        setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+        // "none": the bare server, as a kiosk or a display-less run has it.
         if (manager == "none") {
-            setenv("QT_QPA_PLATFORM", "xcb", 1);
+            useServer();
             return;
         }
         std::vector<std::string> command;
@@ -209,7 +217,7 @@ public:
         // would start its bar, which keeps a tray.
         else if (manager == "i3")
             command = {"i3", "-c",
-                       writeFile(m_home.filePath(QStringLiteral("i3.config")), "# i3 config file (v4)\nfont pango:monospace 8\n")};
+                       fileWith(m_home.filePath(QStringLiteral("i3.config")), "# i3 config file (v4)\nfont pango:monospace 8\n")};
         // Not installed by scripts/deps, for a run by hand: KDE's and GNOME's managers.
         else if (manager == "kwin_x11")
             command = {"dbus-run-session", "--", "kwin_x11"};
@@ -242,7 +250,7 @@ public:
             unavailable = manager + " did not start";
             return;
         }
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        useServer();
     }
     ~XServerWithManager()
     {
@@ -253,13 +261,21 @@ public:
     std::string unavailable;
 
 private:
+    static void useServer()
+    {
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+        // No OpenGL: the software driver leaves a block the leak checker cannot trace back.
+        setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    }
+
     QTemporaryDir m_home;
     pid_t m_server = 0;
     pid_t m_manager = 0;
 };
 
 std::string skipReason;
-std::string windowManager;
+// The window manager the cases run under ("none" for none).
+std::string windowManager = "openbox";
 
 // Messages of Qt's X11 plugin (its X errors among them) that pass the program's filter, kept
 // for the last case.
@@ -333,13 +349,13 @@ QString typedInto(const QString& typedFile)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// What xprop prints for the root window's `property`: the window ids it names, in order.
-QList<WId> rootWindows(const char* property)
+// What `command` prints on its standard output.
+QString outputOf(const std::vector<std::string>& command)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return {};
-    const pid_t pid = spawn({"xprop", "-root", property}, pipeFds[1]);
+    const pid_t pid = spawn(command, pipeFds[1]);
     close(pipeFds[1]);
     // What it printed until it closed its output, within the bound of its task.
     QByteArray text;
@@ -365,11 +381,36 @@ QList<WId> rootWindows(const char* property)
     // Cut short, what it printed may be half.
     if (finish(pid, closed ? HelperTaskMs : 0) == -1)
         return {};
+    return QString::fromLocal8Bit(text);
+}
+
+// What xprop prints for the root window's `property`: the window ids it names, in order.
+QList<WId> rootWindows(const char* property)
+{
     QList<WId> ids;
-    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(QString::fromLatin1(text));
+    QRegularExpressionMatchIterator it =
+        QRegularExpression(QStringLiteral("0x[0-9a-f]+")).globalMatch(outputOf({"xprop", "-root", property}));
     while (it.hasNext())
         ids << WId(it.next().captured().toULongLong(nullptr, 16));
     return ids;
+}
+
+// Where the X server has `window` on the screen (xwininfo): its place and size.
+QRect onScreen(WId window)
+{
+    const QString text = outputOf({"xwininfo", "-id", std::to_string(window)});
+    const auto field = [&text](const char* name) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QString::fromLatin1(name) + QStringLiteral(":\\s*(-?\\d+)")).match(text);
+        return match.hasMatch() ? match.captured(1).toInt() : -1;
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"), field("Height"));
+}
+
+// The name of the window that has the keyboard, as the X server says (empty for none).
+QString keyboardWindowName()
+{
+    return outputOf({"xdotool", "getwindowfocus", "getwindowname"}).trimmed();
 }
 
 // Where the keyboard is and how the windows stand, as the window manager tells them: the
@@ -387,6 +428,40 @@ bool otherProgramOnTop(const QList<WId>& ours)
             return false;
     }
     return other >= 0;
+}
+
+// The program started on two identical mice, as a child of startNoticeShowsCentred: once the
+// identical-devices notice is on the screen it says where the notice stands ("OFFCENTRE x y",
+// its distance from the centre of the device page, as the X server has both windows once the
+// window manager is done with them), closes it and ends as at a logout.
+int runStartWithTwins(int argc, char* argv[])
+{
+    return runDrivenProgram(argc, argv, [](DialogMain* top, const QByteArray&) {
+        auto* look = new QTimer(top);
+        QObject::connect(look, &QTimer::timeout, top, [top, look] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                auto* notice = qobject_cast<QuestiondialogB*>(widget);
+                if (!notice || !notice->isVisible() || !notice->windowHandle()->isExposed())
+                    continue;
+                look->stop();
+                const auto* page = top->findChild<DialogChange*>();
+                const auto offCentre = [top, page, notice] {
+                    const QRect over(onScreen(top->winId()).topLeft() + page->mapTo(top, QPoint(0, 0)), page->size());
+                    const QRect placed = onScreen(notice->winId());
+                    return placed.topLeft() - over.topLeft()
+                           - QPoint((over.width() - placed.width()) / 2, (over.height() - placed.height()) / 2);
+                };
+                QPoint off;
+                (void)QTest::qWaitFor([&] { return (off = offCentre()) == QPoint(); }, 3000);
+                sayLine("OFFCENTRE " + QByteArray::number(off.x()) + ' ' + QByteArray::number(off.y()));
+                notice->close();
+                // The program ends as at a logout.
+                QTimer::singleShot(0, top, [] { ::raise(SIGTERM); });
+                return;
+            }
+        });
+        look->start(20);
+    });
 }
 
 // The main window as the program has it: the tray is the minimise button's way (the X server
@@ -498,13 +573,13 @@ void openNotices(QWidget* window, const std::function<void(QDialog&, int)>& when
 }
 
 // The program's window shown and in use, under the program's own end rule; its first tile, a
-// sleeping mouse behind a receiver, clicked: its frame, filled from the cache (null where it
-// did not come).
-struct SleepingMousesFrame {
-    SleepingMousesFrame()
+// mouse behind a receiver, clicked: its frame, filled from the cache where the mouse sleeps,
+// loaded from the mouse where it is awake (null where it did not come).
+struct ReceiverMousesFrame {
+    explicit ReceiverMousesFrame(bool awake)
     {
         NoBusyDialog = 0;
-        mouse = SimScript::addReceiverMouse(1, 1, false);
+        mouse = SimScript::addReceiverMouse(1, 1, awake);
         endWithWindow(&window);
         window.move(100, 50);
         window.show();
@@ -512,9 +587,20 @@ struct SleepingMousesFrame {
         if (!QTest::qWaitForWindowActive(&window))
             return;
         SimScript::settle();
+        if (awake) {
+            if (loadFirstTile(window, hub))
+                frame = window.findChild<Dialog*>();
+            return;
+        }
+        // The click's round asks the sleeping mouse for its configuration a moment after the
+        // frame shows, and gets no answer: a load after that is the wake's own, with its busy
+        // dialog (a mouse woken before the ask answers the click's round, which has none).
         clickInWindow(window.findChild<QToolButton*>(QStringLiteral("btn0")));
         Dialog* shown = nullptr;
-        if (SimScript::deliverUntil([&] { return (shown = window.findChild<Dialog*>()) && shown->isVisible(); }))
+        if (SimScript::deliverUntil([&] {
+                return (shown = window.findChild<Dialog*>()) && shown->isVisible()
+                       && SimScript::countCalls(QStringLiteral("UsbServer_ReadAllFlashData")) > 0;
+            }))
             frame = shown;
     }
 
@@ -551,7 +637,12 @@ private slots:
     void endsNotWithAWindowInTheTray();
     void unaskedLoadLeavesTheOtherProgramOnTop();
     void unaskedLoadShowsWhenTheUserComesBack();
+    void twoUnaskedNoticesWaitTogether_data();
     void twoUnaskedNoticesWaitTogether();
+    void noticeRightAfterTheUserLeftWaits();
+    void startNoticeShowsCentred();
+    void spaceOnAReceiverMousesFrameOpensPairing();
+    void keyIntoTheWindowBringsAWaitingNotice();
     void closesUnderThePointerQuietly();
     void windowManagersCloseEndsTheProgram_data();
     void windowManagersCloseEndsTheProgram();
@@ -809,7 +900,7 @@ void DialogWindowsX11Test::unaskedLoadLeavesTheOtherProgramOnTop()
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
     m_env.reset();
-    SleepingMousesFrame world;
+    ReceiverMousesFrame world(false);
     QVERIFY(world.frame);
     DialogMain& window = world.window;
     Dialog* frame = world.frame;
@@ -856,24 +947,35 @@ void DialogWindowsX11Test::unaskedLoadLeavesTheOtherProgramOnTop()
 }
 
 // The same load, the user back in the program while it runs: the click that brings them shows
-// the busy dialog, which takes the keyboard; the frame's control under the pointer never gets
-// the click.
+// the busy dialog, which takes the keyboard; the click goes no further, not even its press
+// (the window would take it for the start of a drag or a held button, the control under the
+// pointer for its own).
 void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
 {
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
     m_env.reset();
-    SleepingMousesFrame world;
+    ReceiverMousesFrame world(false);
     QVERIFY(world.frame);
     Dialog* frame = world.frame;
     UpDataParam* busy = frame->busyDialog();
     auto* settingsTab = frame->findChild<QToolButton*>(QStringLiteral("FormSetting"));
     QVERIFY(settingsTab);
+    // What passes the waiting dialog's look at the window's presses.
+    int pressesThrough = 0;
+    EventHook pressWatch(world.window.windowHandle(), QEvent::MouseButtonPress, [&pressesThrough](QObject*) { ++pressesThrough; });
     int tabClicks = 0;
     connect(settingsTab, &QAbstractButton::clicked, this, [&tabClicks] { ++tabClicks; });
+    // The busy dialog waits through the load's first wait: long enough for the click to come
+    // within it on a busy machine.
+    const double scale = ProgramWaits::waitScale();
+    ProgramWaits::setWaitScale(0.5);
+    const auto restoreScale = qScopeGuard([scale] { ProgramWaits::setWaitScale(scale); });
 
     OtherProgram other;
-    QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), 10000);
+    // The other program has the keyboard for good, not only between two of this program's
+    // windows.
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
     bool busyHadKeyboard = false;
     bool clicked = false;
     QTimer look;
@@ -895,6 +997,7 @@ void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
     look.stop();
     QVERIFY2(clicked, "the busy dialog never waited");
     QVERIFY2(busyHadKeyboard, "the busy dialog did not come with the click");
+    QCOMPARE(pressesThrough, 0);
     QCOMPARE(tabClicks, 0);
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
@@ -902,22 +1005,34 @@ void DialogWindowsX11Test::unaskedLoadShowsWhenTheUserComesBack()
 
 // Two notices, one after the other, while another program is in use: both wait, nothing maps.
 // The user's click into the window brings both, the second over the first, with the keyboard.
+// The second opened over the first (a failure notice over its busy dialog, which waits) waits
+// with it in the same way.
+void DialogWindowsX11Test::twoUnaskedNoticesWaitTogether_data()
+{
+    QTest::addColumn<bool>("overTheFirst");
+    QTest::newRow("both over the window") << false;
+    QTest::newRow("the second over the first") << true;
+}
+
 void DialogWindowsX11Test::twoUnaskedNoticesWaitTogether()
 {
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
+    QFETCH(bool, overTheFirst);
     QWidget* window = showWindow();
     QVERIFY(window);
     OtherProgram other;
     QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(otherProgramOnTop({window->winId()}), 20000);
-    LeftButtonOnly first;
+    UpDataParam first;
     LeftButtonOnly second;
-    for (LeftButtonOnly* notice : {&first, &second}) {
-        placeCentred(notice, window, 50, 70);
+    placeCentred(&first, window, 0, 20);
+    placeCentred(&second, overTheFirst ? static_cast<QWidget*>(&first) : window, 50, 70);
+    for (QDialog* notice : std::initializer_list<QDialog*>{&first, &second}) {
         notice->setModal(true);  // as its exec() makes it
         notice->show();
-        QVERIFY(notice->waitsForOwner() && !notice->isVisible());
+        QVERIFY2(qobject_cast<OwnedDialog*>(notice)->waitsForOwner() && !notice->isVisible(),
+                 "a notice came while the user was in another program");
     }
     // Nothing was mapped that could come over the other program.
     QVERIFY(otherProgramOnTop({window->winId()}));
@@ -1001,6 +1116,135 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
     QVERIFY(!window->isVisible());
 }
 
+// The user switches to another program and a notice comes at once, while Qt still counts this
+// program active (it learns of a lost keyboard only a while after): the notice waits.
+void DialogWindowsX11Test::noticeRightAfterTheUserLeftWaits()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    OtherProgram other;
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+    LeftButtonOnly notice;
+    placeCentred(&notice, window, 50, 70);
+    notice.setModal(true);  // as its exec() makes it
+    notice.show();
+    QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came over the program in use");
+}
+
+// The notice of two identical mice at the program's start (a start of its own each time: a
+// child process under the same X server), the window where the program's own start puts it and
+// the window manager then places it: the notice shows without a click (also where no window
+// manager ever gives the window the keyboard), centred over the device page where the window
+// really is, start after start.
+void DialogWindowsX11Test::startNoticeShowsCentred()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    const QString scenario = m_env->home() + QStringLiteral("/twins.txt");
+    QVERIFY(writeFile(scenario, "mouse one cid=0x0A mid=1\nmouse two cid=0x0A mid=1\n"
+                                "cable one vid=0x3554 pid=0xF500 kind=2\ncable two vid=0x3554 pid=0xF500 kind=2\n"));
+    QProcessEnvironment environment = childEnvironment(m_env->home(), scenario);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (int start = 0; start < 8; ++start) {
+        QProcess program;
+        program.setProcessEnvironment(environment);
+        program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start-with-twins")});
+        QByteArray told;
+        const bool ended = waitForLine(program, "ENDED", &told, 60000);
+        if (!program.waitForFinished(ended ? 10000 : 0)) {
+            program.kill();
+            program.waitForFinished();
+        }
+        told += program.readAllStandardOutput() + program.readAllStandardError();
+        QVERIFY2(ended, told.constData());
+        QVERIFY2(told.contains("OFFCENTRE 0 0\n"), told.constData());
+    }
+}
+
+// The frame of a mouse behind a receiver, loaded: Space typed over the window opens the pairing
+// dialog, which comes on the screen. (Without a window manager the keyboard falls back to the
+// root window when the load's busy dialog closes: the program has no window with the keyboard,
+// though the user types into its window.)
+void DialogWindowsX11Test::spaceOnAReceiverMousesFrameOpensPairing()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    m_env.reset();
+    ReceiverMousesFrame world(true);
+    QVERIFY(world.frame);
+    // Where the busy dialog's close left the keyboard, Qt knowing it too (it learns of a lost
+    // keyboard only a while after).
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow()
+                                 == (keyboardWindowName().isEmpty() ? nullptr : world.window.windowHandle()),
+                             10000);
+    bool pairingShown = false;
+    ModalAnswerer answerer;
+    answerer.on(QStringLiteral("Match"), [&pairingShown](QWidget* pairing) {
+        pairingShown = QTest::qWaitForWindowExposed(pairing);
+        pairing->close();
+    });
+    // A pairing dialog that never comes on the screen is closed in the end: the case fails
+    // rather than hangs in its exec().
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    connect(&giveUp, &QTimer::timeout, this, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<Match*>(widget))
+                widget->close();
+        }
+    });
+    giveUp.start(10000);
+    const QPoint over = world.window.mapToGlobal(QPoint(30, world.window.height() - 30));
+    QVERIFY(xdotool({"mousemove", QString::number(over.x()), QString::number(over.y()), "key", "space"}));
+    QVERIFY2(answerer.waitForNext(10000), "no pairing dialog came");
+    QVERIFY(pairingShown);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// Without a window manager: another program took the keyboard, a notice came meanwhile and
+// waits; the other program ends and the keyboard goes to nobody, so a key typed over the window
+// reaches it. That key brings the notice, and reaches nothing else (Space over the frame would
+// open the pairing dialog).
+void DialogWindowsX11Test::keyIntoTheWindowBringsAWaitingNotice()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (windowManager != "none")
+        QSKIP("a window manager hands the keyboard to a window when the other program ends");
+    m_env.reset();
+    ReceiverMousesFrame world(true);
+    QVERIFY(world.frame);
+    DialogMain& window = world.window;
+    // The keys that pass the waiting notice's look at the window (the window's own handling of
+    // Space comes after it).
+    int keysThrough = 0;
+    EventHook keyWatch(window.windowHandle(), QEvent::KeyPress, [&keysThrough](QObject*) { ++keysThrough; });
+    ModalAnswerer answerer;
+    answerer.setDefault({});
+    answerer.on(QStringLiteral("Match"), [](QWidget* pairing) { pairing->close(); });
+    LeftButtonOnly notice;
+    placeCentred(&notice, &window, 50, 70);
+    notice.setModal(true);  // as its exec() makes it
+    {
+        OtherProgram other;
+        QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+        notice.show();
+        QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came while the user was in another program");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(keyboardWindowName().isEmpty(), 10000);
+    QVERIFY(notice.waitsForOwner());
+    const QPoint over = window.mapToGlobal(QPoint(30, window.height() - 30));
+    QVERIFY(xdotool({"mousemove", QString::number(over.x()), QString::number(over.y()), "key", "space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible() && QGuiApplication::focusWindow() == notice.windowHandle(), 5000);
+    QCOMPARE(keysThrough, 0);
+    QVERIFY(!answerer.handled().contains(QStringLiteral("Match")));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
 // A notice closed 30 times by a click on its close button, the pointer left where the notice
 // was: no X error. Run after every other dialog case: the messages of the whole run count.
 // (The tray's case comes after it: where a tray ends, Qt's own tray icon, gone with it, may
@@ -1061,11 +1305,11 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
         QSKIP("no window manager to pass it on");
     if (how == "alt+F4" && windowManager == "i3")
         QSKIP("i3 binds no Alt+F4");
-    std::unique_ptr<SleepingMousesFrame> frameWorld;
+    std::unique_ptr<ReceiverMousesFrame> frameWorld;
     QWidget* window = nullptr;
     if (onFrame) {
         m_env.reset();
-        frameWorld = std::make_unique<SleepingMousesFrame>();
+        frameWorld = std::make_unique<ReceiverMousesFrame>(false);
         QVERIFY(frameWorld->frame);
         window = &frameWorld->window;
     } else {
@@ -1163,8 +1407,11 @@ int main(int argc, char* argv[])
 {
     if (argc > 2 && std::string(argv[1]) == "--other-program")
         return runOtherProgram(argc, argv);
-    // "--window-manager NAME" picks the manager (openbox without it); the rest goes to Qt Test.
-    std::string manager = "openbox";
+    if (argc > 1 && std::string(argv[1]) == "--start-with-twins")
+        return runStartWithTwins(argc, argv);
+    // "--window-manager NAME" picks the manager (openbox without it, "none" for none); the rest
+    // goes to Qt Test.
+    std::string& manager = windowManager;
     std::vector<char*> testArgs;
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--window-manager" && i + 1 < argc)
@@ -1173,7 +1420,6 @@ int main(int argc, char* argv[])
             testArgs.push_back(argv[i]);
     }
     int testArgc = int(testArgs.size());
-    windowManager = manager;
     std::unique_ptr<XServerWithManager> server;
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
         skipReason = "no xdotool (scripts/deps installs it)";

@@ -1,0 +1,180 @@
+#include "common/DisplayServer.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+
+#ifdef KAVRO_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#endif
+
+namespace DisplayServer {
+
+#ifdef KAVRO_HAVE_XCB
+namespace {
+
+template <typename Reply>
+using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+// The reply of a request; an error (a window gone meanwhile) is dropped here, not left to
+// pile up in the connection's event queue, which nobody reads.
+template <typename Reply, typename Cookie>
+ReplyPointer<Reply> replyOf(Reply* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), xcb_connection_t* connection,
+                            Cookie cookie)
+{
+    xcb_generic_error_t* error = nullptr;
+    ReplyPointer<Reply> answer(reply(connection, cookie, &error), &std::free);
+    std::free(error);
+    return answer;
+}
+
+// A connection of its own to Qt's X server (Qt's is not reachable through public headers): what
+// it is asked is the server's state, which is the same for every client.
+struct XServer {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = 0;
+    xcb_atom_t managerCheck = XCB_ATOM_NONE;
+    xcb_atom_t protocols = XCB_ATOM_NONE;
+    xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+};
+
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
+{
+    const auto atom = replyOf(xcb_intern_atom_reply, connection,
+                              xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+void disconnectXServer();
+
+XServer* xServer()
+{
+    static XServer server;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return nullptr;
+        int screenNumber = 0;
+        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
+        if (xcb_connection_has_error(connection)) {
+            xcb_disconnect(connection);
+            return nullptr;
+        }
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+        for (int i = 0; i < screenNumber && screens.rem; ++i)
+            xcb_screen_next(&screens);
+        if (!screens.rem) {
+            xcb_disconnect(connection);
+            return nullptr;
+        }
+        server.connection = connection;
+        server.root = screens.data->root;
+        server.managerCheck = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+        server.protocols = atomNamed(connection, "WM_PROTOCOLS");
+        server.deleteWindow = atomNamed(connection, "WM_DELETE_WINDOW");
+        qAddPostRoutine(disconnectXServer);
+    }
+    return server.connection ? &server : nullptr;
+}
+
+void disconnectXServer()
+{
+    if (XServer* server = xServer()) {
+        xcb_disconnect(server->connection);
+        server->connection = nullptr;
+    }
+}
+
+// The window manager's own window (it may hold the keyboard for nobody), 0 without a manager.
+xcb_window_t managerWindow(const XServer& server)
+{
+    if (server.managerCheck == XCB_ATOM_NONE)
+        return 0;
+    const auto reply = replyOf(xcb_get_property_reply, server.connection,
+                               xcb_get_property(server.connection, 0, server.root, server.managerCheck, XCB_ATOM_WINDOW, 0, 1));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
+        return 0;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+bool ownWindow(xcb_window_t id)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (const QWindow* window : windows) {
+        // Only windows that exist natively: winId() would make the others.
+        if (window->handle() && window->winId() == id)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+#endif
+
+KeyboardHolder keyboardHolder()
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server)
+        return {};
+    const auto focus = replyOf(xcb_get_input_focus_reply, server->connection, xcb_get_input_focus(server->connection));
+    if (!focus)
+        return {};
+    const xcb_window_t window = focus->focus;
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == server->root)
+        return {Keyboard::Nobody, 0};
+    if (ownWindow(window))
+        return {Keyboard::ThisProgram, window};
+    if (window == managerWindow(*server))
+        return {Keyboard::Nobody, 0};
+    return {Keyboard::OtherProgram, window};
+#else
+    return {};
+#endif
+}
+
+std::optional<QPoint> windowCorner(const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server || !window || !window->handle())
+        return std::nullopt;
+    const auto corner = replyOf(xcb_translate_coordinates_reply, server->connection,
+                                xcb_translate_coordinates(server->connection, xcb_window_t(window->winId()), server->root, 0, 0));
+    if (!corner || !corner->same_screen)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatio();
+    return QPoint(qRound(corner->dst_x / ratio), qRound(corner->dst_y / ratio));
+#else
+    Q_UNUSED(window)
+    return std::nullopt;
+#endif
+}
+
+bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    if (eventType != "xcb_generic_event_t" || !message || !window || !window->handle())
+        return false;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const XServer* server = xServer();
+    if (!server || server->protocols == XCB_ATOM_NONE || server->deleteWindow == XCB_ATOM_NONE)
+        return false;
+    const auto* client = static_cast<const xcb_client_message_event_t*>(message);
+    return client->format == 32 && client->type == server->protocols && client->data.data32[0] == server->deleteWindow
+           && client->window == xcb_window_t(window->winId());
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+    Q_UNUSED(window)
+    return false;
+#endif
+}
+
+}  // namespace DisplayServer

@@ -1,0 +1,105 @@
+#include "common/UserPresence.h"
+
+#include "common/DisplayServer.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QPointer>
+
+namespace {
+QPointer<UserPresence> presence;
+
+// From the start, so that the first activation is seen even where no dialog was made before it.
+void watchFromTheStart()
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { UserPresence::instance(); }, Qt::QueuedConnection);
+}
+}  // namespace
+Q_COREAPP_STARTUP_FUNCTION(watchFromTheStart)
+
+UserPresence* UserPresence::instance()
+{
+    if (!presence && qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        presence = new UserPresence(QCoreApplication::instance());
+    return presence;
+}
+
+UserPresence::UserPresence(QObject* parent)
+    : QObject(parent)
+    , m_active(QGuiApplication::applicationState() == Qt::ApplicationActive)
+{
+    m_seen = m_active;
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, &UserPresence::applicationStateChanged);
+}
+
+bool UserPresence::away()
+{
+    // Qt's active window follows the keyboard only a while after another program took it: the
+    // display server is asked. Before the user was ever here, whatever has the keyboard (what
+    // started the program) does not count.
+    if (!m_away && m_seen && keyboardTaken())
+        setAway(true);
+    return m_away;
+}
+
+void UserPresence::wentAway()
+{
+    setAway(true);
+}
+
+bool UserPresence::keyboardTaken() const
+{
+    const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
+    return holder.who == DisplayServer::Keyboard::OtherProgram && holder.window != m_keyboardAtReturn;
+}
+
+void UserPresence::applicationStateChanged(Qt::ApplicationState state)
+{
+    const bool wasActive = m_active;
+    m_active = state == Qt::ApplicationActive;
+    if (m_active) {
+        m_keyboardAtReturn = 0;
+        back();
+        return;
+    }
+    if (!wasActive)
+        return;
+    // Where no display server can be asked, the program's loss of the keyboard is all there is
+    // to go by.
+    const DisplayServer::Keyboard who = DisplayServer::keyboardHolder().who;
+    if (who == DisplayServer::Keyboard::OtherProgram || who == DisplayServer::Keyboard::Unknown)
+        setAway(true);
+}
+
+void UserPresence::back()
+{
+    m_seen = true;
+    setAway(false);
+}
+
+void UserPresence::setAway(bool away)
+{
+    if (away == m_away)
+        return;
+    m_away = away;
+    // Only while the user is away: every event of the program passes the filter.
+    if (away) {
+        qApp->installEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        emit cameBack();
+    }
+}
+
+bool UserPresence::eventFilter(QObject* watched, QEvent* event)
+{
+    // A click or key that the system delivered into a window of the program: the user is back.
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && event->spontaneous()
+        && watched->isWindowType()) {
+        const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
+        m_keyboardAtReturn = holder.who == DisplayServer::Keyboard::OtherProgram ? holder.window : 0;
+        back();
+    }
+    return QObject::eventFilter(watched, event);
+}

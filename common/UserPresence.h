@@ -1,0 +1,43 @@
+#pragma once
+#include <QObject>
+
+// Whether the user is at the program or went elsewhere, for what comes unasked
+// (common/OwnedDialog.h). The user counts as elsewhere only once they went there: another
+// program took the keyboard from this one after they had been here, or the program was told so
+// (wentAway: the window came back when the tray that held it went). The program's windows
+// having no keyboard is not enough: without a window manager the keyboard falls back to the
+// root window when a dialog closes, and the user goes on typing into the window under the
+// pointer. Until a window of the program has been active, clicked or typed into, the user is
+// taken to be here: they have just started it. They are back once a window of the program is
+// active, or clicked or typed into. GUI thread only.
+class UserPresence : public QObject {
+    Q_OBJECT
+public:
+    // The one watch, made with the application (null without a QGuiApplication).
+    static UserPresence* instance();
+
+    bool away();
+    void wentAway();
+
+signals:
+    // The user is back at the program after being away.
+    void cameBack();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit UserPresence(QObject* parent);
+    void applicationStateChanged(Qt::ApplicationState state);
+    // Whether another program took the keyboard since the user was last here.
+    bool keyboardTaken() const;
+    void back();
+    void setAway(bool away);
+
+    bool m_seen = false;
+    bool m_away = false;
+    bool m_active = false;
+    // The other program's window that had the keyboard when the user came back without it (no
+    // window manager hands it over on a click): that it still has it does not take them away.
+    unsigned long m_keyboardAtReturn = 0;
+};
