@@ -30,7 +30,7 @@ UserPresence::UserPresence(QObject* parent)
     , m_active(QGuiApplication::applicationState() == Qt::ApplicationActive)
 {
     m_seen = m_active;
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &UserPresence::applicationStateChanged);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &UserPresence::applicationStateChanged);
 }
 
 bool UserPresence::away()
@@ -85,9 +85,9 @@ void UserPresence::setAway(bool away)
     m_away = away;
     // Only while the user is away: every event of the program passes the filter.
     if (away) {
-        qApp->installEventFilter(this);
+        qGuiApp->installEventFilter(this);
     } else {
-        qApp->removeEventFilter(this);
+        qGuiApp->removeEventFilter(this);
         emit cameBack();
     }
 }
