@@ -79,6 +79,13 @@ QWidget* OwnedDialog::openerWindow() const
     return window;
 }
 
+// The window the dialog's place is counted from: its opener's, else its owner.
+QWidget* OwnedDialog::placedOver() const
+{
+    QWidget* opened = openerWindow();
+    return opened ? opened : m_owner.data();
+}
+
 QWidget* OwnedDialog::currentOwner() const
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -134,7 +141,7 @@ void OwnedDialog::waitForOwner(Wait wait)
 {
     m_waiting = true;
     // Where it stands over the window it was placed over; the window may come back elsewhere.
-    if (QWidget* over = openerWindow() ? openerWindow() : m_owner.data(); over && testAttribute(Qt::WA_Moved))
+    if (QWidget* over = placedOver(); over && testAttribute(Qt::WA_Moved))
         m_offsetInOwner = pos() - qtCorner(over);
     m_owner->installEventFilter(this);
     watchOwnerWindow();
@@ -216,7 +223,7 @@ void OwnedDialog::showOverOwner()
 {
     // Placed over its window: counted from where the window really is now.
     if (testAttribute(Qt::WA_Moved)) {
-        if (QWidget* over = openerWindow() ? openerWindow() : m_owner.data(); over && over != this) {
+        if (QWidget* over = placedOver(); over && over != this) {
             const QPoint offset = m_offsetInOwner.value_or(pos() - qtCorner(over));
             const QPoint placed = realCorner(over) + offset;
             if (placed != pos())

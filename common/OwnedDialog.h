@@ -66,6 +66,7 @@ private:
 
     QWidget* currentOwner() const;
     QWidget* openerWindow() const;
+    QWidget* placedOver() const;
     Wait waitNeeded(QWidget* owner);
     void waitForOwner(Wait wait);
     void waitForUser();
