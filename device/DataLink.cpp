@@ -129,6 +129,11 @@ bool AskUnlessQuitting(const std::function<void()>& ask)
     return true;
 }
 
+bool DeviceOnLine(const QByteArray& path)
+{
+    return CallUnlessQuitting([&path] { return UsbFinderC_GetDeviceOnLine(path.constData()); }, 0) != 0;
+}
+
 void RequestFullRead()
 {
     AskUnlessQuitting([] {

@@ -24,6 +24,7 @@
 #include "shell/ChoiceFlows.h"
 #include "shell/ChoiceTiles.h"
 #include "common/StyleSheetUrl.h"
+#include "device/DataLink.h"
 #include "widgets/BackgroundPicture.h"
 #include "widgets/mytoolButtonEnter.h"
 #include "widgets/AfterHandler.h"
@@ -565,8 +566,8 @@ void DialogChange::slotButtonClicked()
         if (first.cid == second.cid && first.mid == second.mid && (t == 0 || t == 1)) {
             const QByteArray firstPath = first.path.toLocal8Bit();
             const QByteArray secondPath = second.path.toLocal8Bit();
-            const bool firstOnline = UsbFinderC_GetDeviceOnLine(firstPath.constData()) != 0;
-            const bool secondOnline = UsbFinderC_GetDeviceOnLine(secondPath.constData()) != 0;
+            const bool firstOnline = DeviceOnLine(firstPath);
+            const bool secondOnline = DeviceOnLine(secondPath);
             if (t == 0 && !firstOnline && secondOnline) {
                 runAfterHandler(this, [this, first] { ChoiceFlows::RunReceiverFlow(first, this); });
                 return;

@@ -16,6 +16,7 @@
 #include "device/FirmwareUpgrade.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
+#include "device/DataLink.h"
 #include "dialogs/Progress.h"
 #include "dialogs/UpDateWarning.h"
 
@@ -114,8 +115,10 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
             if (found) {
                 int count = 5;
                 const QByteArray& image = FirmwareImages.first();
-                UsbUpgradeC_FindBootDevices(reinterpret_cast<const uint8_t*>(image.constData()),
-                                            uint32_t(image.size()), &count);
+                AskUnlessQuitting([&] {
+                    UsbUpgradeC_FindBootDevices(reinterpret_cast<const uint8_t*>(image.constData()),
+                                                uint32_t(image.size()), &count);
+                });
                 qCDebug(kavroTrace) << "receivers waiting in boot mode:" << count;
             }
             for (const DeviceAllInfo& r : MainPageDeviceList) {
@@ -155,7 +158,8 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
             // shows does (an empty version would accept any image, an older one too).
             QString version = deviceVersion;
             int word = 0;
-            if (UsbFinderC_GetSlaveVersion(ReceiverPaths.first().toLocal8Bit().constData(), &word))
+            const QByteArray path = ReceiverPaths.first().toLocal8Bit();
+            if (CallUnlessQuitting([&] { return UsbFinderC_GetSlaveVersion(path.constData(), &word); }, 0))
                 version = QStringLiteral("v") + FirmwareFiles::VersionText(uint32_t(word));
             const QString key = FirmwareFiles::ReceiverModelKey(DongleType.load());
             found = findUpdateImage(kind, version, UserConfig::instance()->value(group, key), &refused);
@@ -236,8 +240,10 @@ void FormSetting::startUpgrade(bool mouse)
                                       catalogueValue(CatalogueModelGroup(CurrentDeviceRecord().modelIndex), "MID"))
               : QString();
     BeginSettingsUpgrade(image, QStringLiteral("v") + FirmwareFiles::VersionText(header.version), mouseValue);
-    UsbUpgrade_Start(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()), OnUpgradeStatus,
-                     10000);
+    AskUnlessQuitting([&image] {
+        UsbUpgrade_Start(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()), OnUpgradeStatus,
+                         10000);
+    });
     UpdateStep = 2;
 }
 
