@@ -181,7 +181,16 @@ void DialogChange::applyRepairState()
 void DialogChange::dropStaleRepair()
 {
     if (FailRecordIsStale(ReadFailRecord(), m_scannedDevices))
-        RemoveFailRecord();
+        PassFailRecordOn();
+}
+
+void DialogChange::offerRepairOfWaitingDevice()
+{
+    if (!updateFailureRecorded()) {
+        const QString waiting = WaitingDeviceRecord();
+        if (!waiting.isEmpty())
+            WriteFailRecord(waiting);
+    }
 }
 
 void DialogChange::RescanAndBuild()
@@ -196,6 +205,7 @@ void DialogChange::RescanAndBuild()
         m_startScanDone = true;
         dropStaleRepair();
     }
+    offerRepairOfWaitingDevice();
     applyRepairState();
     BuildDeviceTiles();
 }
@@ -429,8 +439,9 @@ void DialogChange::on_CloseButton_clicked()
 void DialogChange::on_Repair_clicked()
 {
     runAfterHandler(this, [this] {
-        // Nothing waits for the repair: the record goes with the offer, and the dialog says
-        // that there is nothing to repair.
+        // The device the record names works: the record goes to another device that waits in
+        // its boot loader, or goes with the offer, and the dialog says that there is nothing
+        // to repair.
         dropStaleRepair();
         applyRepairState();
         UpDateRepair repair;

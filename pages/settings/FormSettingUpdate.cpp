@@ -147,7 +147,10 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
             count = ReceiverPaths.size();
         }
         if (count != 1) {
-            refuseUpdate(mouse, count > 1 ? 2 : 1);
+            // One that waits in its boot loader is plugged in, but only the repair reaches it.
+            const bool waits = count == 0
+                               && BootDevicesOfModel(uint8_t(kind), UpdateCID.load(), UpdateMID.load()) > 0;
+            refuseUpdate(mouse, waits ? RepairWaitNote : count > 1 ? 2 : 1);
             break;
         }
         bool found = false;
@@ -253,6 +256,7 @@ QString FormSetting::noteText(bool mouse, int noteCode) const
     case 1: return mouse ? WiredModeText : NoDeviceText;
     case 2: return SameDeviceText;
     case 3: return BadFileText;
+    case RepairWaitNote: return RepairWaitText;
     default: return QString();
     }
 }
@@ -260,7 +264,8 @@ QString FormSetting::noteText(bool mouse, int noteCode) const
 void FormSetting::showNote(bool mouse, int noteCode)
 {
     const QString text = noteText(mouse, noteCode);
-    if (ContinueRequested) {
+    // The wait for the repair is told in the warning: the note's line is too short for it.
+    if (ContinueRequested || noteCode == RepairWaitNote) {
         m_warning->SetText(text);
         placeCentred(m_warning, this, DialogShiftLeft, DialogShiftUp);
         m_warning->setModal(true);
@@ -296,7 +301,7 @@ void FormSetting::showUpdateState(bool mouse)
         button->setText(VerNewText);
         setUpdateStyle(button, false);
     } else if (state == UpdateSucceeded) {
-        RemoveFailRecord();
+        PassFailRecordOn();
         setUpdateStyle(button, false);
         (mouse ? MouseNewFirmware : ReceiverUpdateAvailable) = 0;
     }
