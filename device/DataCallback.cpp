@@ -197,13 +197,13 @@ void receiverReapply()
         if (light > 0 && device.cableFlag != 1 && device.kind == 1) {
             DongleRGB record = ReceiverLightCopy();
             record.bytes[0] = uint8_t(light);
-            UsbFinderC_Set4KDongleRGB(path.constData(), &record);
+            AskUnlessQuitting([&] { UsbFinderC_Set4KDongleRGB(path.constData(), &record); });
             SetReceiverLight(record);
             if (record.bytes[0] != 0)
                 PostMsg::instance()->SendRGBValue(&record);
         }
         if (longRange == 0 || longRange == 1) {
-            UsbFinderC_SetLongRangeMode(path.constData(), uint8_t(longRange));
+            AskUnlessQuitting([&] { UsbFinderC_SetLongRangeMode(path.constData(), uint8_t(longRange)); });
             PostMsg::instance()->SendLongRangeMode(longRange == 1);
         }
     }
@@ -217,7 +217,7 @@ void mouseVersion()
 {
     const DeviceAllInfo device = CurrentDeviceRecord();
     const QByteArray path = CurrentDevicePath();
-    const QString text = FormatVersionText(UsbFinderC_GetVersion(path.constData()));
+    const QString text = FormatVersionText(CallUnlessQuitting([&path] { return UsbFinderC_GetVersion(path.constData()); }, 0));
     const QString cidText = UserConfig::instance()->value(QStringLiteral("Option"), QStringLiteral("CID"));
     const QString midText = UserConfig::instance()->value(CatalogueModelGroup(device.modelIndex), QStringLiteral("MID"));
     const QString name = MouseVersionValueName(cidText, midText);

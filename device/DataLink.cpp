@@ -22,7 +22,8 @@ std::atomic<unsigned> closes{0};
 // Every open, every arming of the hot-plug watch and every ask of a read holds openLock, and so
 // does the quit's refusal: one on another thread (a Worker run, the data callback) either comes
 // first, and the quit closes or stops it, or finds itself refused.
-std::mutex openLock;
+// Recursive: a call made under it may lead to another (a library hook, a helper that asks).
+std::recursive_mutex openLock;
 std::atomic<bool> linksEnded{false};
 std::mutex askLock;
 FullReadAsk lastAsk;
@@ -43,7 +44,7 @@ std::unique_ptr<BlockingDelivery::WaitScope> scopeOnGuiThread()
 
 int OpenDataLink(const QByteArray& path)
 {
-    const std::lock_guard<std::mutex> lock(openLock);
+    const std::lock_guard<std::recursive_mutex> lock(openLock);
     if (linksEnded.load())
         return 0;
     WorkingImageLinkOpened(path);
@@ -63,7 +64,7 @@ void CloseDataLink()
 
 void BeginQuitRefusals()
 {
-    const std::lock_guard<std::mutex> lock(openLock);
+    const std::lock_guard<std::recursive_mutex> lock(openLock);
     linksEnded = true;
     StopUsbChanged();
 }
@@ -71,7 +72,7 @@ void BeginQuitRefusals()
 void EndDataLinks()
 {
     {
-        const std::lock_guard<std::mutex> lock(openLock);
+        const std::lock_guard<std::recursive_mutex> lock(openLock);
         linksEnded = true;
     }
     // Outside the lock: the library's close waits for an answer being delivered.
@@ -82,7 +83,7 @@ void EndDataLinks()
 
 void ArmHotPlugWatch(UsbChangedCallback call, int settleMs)
 {
-    const std::lock_guard<std::mutex> lock(openLock);
+    const std::lock_guard<std::recursive_mutex> lock(openLock);
     if (!linksEnded.load())
         StartUsbChanged(call, settleMs);
 }
@@ -99,7 +100,7 @@ void ResumeDataLinks()
 
 int OpenPairingLink(const QByteArray& path, UsbDataCallback callback)
 {
-    const std::lock_guard<std::mutex> lock(openLock);
+    const std::lock_guard<std::recursive_mutex> lock(openLock);
     if (linksEnded.load())
         return 0;
     // The pairing link replaces the data link: as a close, the image is no longer loaded and
@@ -122,11 +123,16 @@ unsigned DataLinkCloseCount()
 
 bool AskUnlessQuitting(const std::function<void()>& ask)
 {
-    const std::lock_guard<std::mutex> lock(openLock);
+    const std::lock_guard<std::recursive_mutex> lock(openLock);
     if (linksEnded.load())
         return false;
     ask();
     return true;
+}
+
+bool DeviceOnLine(const QByteArray& path)
+{
+    return CallUnlessQuitting([&path] { return UsbFinderC_GetDeviceOnLine(path.constData()); }, 0) != 0;
 }
 
 void RequestFullRead()

@@ -47,6 +47,19 @@ unsigned DataLinkCloseCount();
 // either comes wholly before the quit's first step or not at all. False when refused. `ask`
 // only calls the library: it must not wait for the GUI thread, which the quit holds there.
 bool AskUnlessQuitting(const std::function<void()>& ask);
+// Whether the device at path answers (UsbFinderC_GetDeviceOnLine); false once the quit has begun.
+bool DeviceOnLine(const QByteArray& path);
+// One call into the library (or a few that belong together) that is not the quit's own: made
+// unless the quit has begun, under the same refusal as AskUnlessQuitting; `refused` is the
+// answer then. Every call of the program into the library goes through one of the two, except
+// the quit's own (the watch's stop and the link's close) and the opens above.
+template <typename Call>
+auto CallUnlessQuitting(Call call, decltype(call()) refused)
+{
+    auto answer = refused;
+    AskUnlessQuitting([&] { answer = call(); });
+    return answer;
+}
 // Asks the mouse on the open link for its whole configuration. The answer is installed only
 // while the link generation of this ask lasts; it then belongs to the device current now.
 // Nothing is asked when no link is open, the device changed since it was opened, or the links

@@ -204,7 +204,7 @@ bool SendImageToMouse(FlashDataMap* image)
 {
     // Counted before it goes: a full read asked from here on sees the mouse with it.
     NoteImageSent();
-    if (ProtocolDataUpdate(image) != 1)
+    if (CallUnlessQuitting([image] { return ProtocolDataUpdate(image); }, 0) != 1)
         return false;
     CacheFollowsMouse();
     return true;

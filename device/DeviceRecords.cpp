@@ -3,6 +3,7 @@
 #include "common/UserConfig.h"
 #include "device/CurrentDevice.h"
 #include "device/FoundDevicePaths.h"
+#include "device/DataLink.h"
 
 #include <mutex>
 
@@ -41,7 +42,8 @@ void refreshKnownDevice(DeviceAllInfo& record, const QString& path)
 {
     record.statusBytes.clear();
     UsbAddressStatus status{};
-    UsbFinderC_GetDeviceOnLineWithUsbAddress(path.toUtf8().constData(), &status);
+    const QByteArray bytes = path.toUtf8();
+    AskUnlessQuitting([&] { UsbFinderC_GetDeviceOnLineWithUsbAddress(bytes.constData(), &status); });
     record.online = status.bytes[6] == 1 ? 1 : 0;
     record.statusBytes = {status.bytes[7], status.bytes[8], status.bytes[9]};
 
@@ -78,7 +80,7 @@ QString CatalogueModelGroup(int modelIndex)
 bool IdentifyDevice(const QByteArray& path, UsbDeviceInfo* answer)
 {
     for (int calls = 1;; ++calls) {
-        *answer = UsbFinderC_GetDeviceInfo(path.constData());
+        *answer = CallUnlessQuitting([&path] { return UsbFinderC_GetDeviceInfo(path.constData()); }, UsbDeviceInfo{});
         if (calls >= IdentifyTries)
             return false;  // the tenth answer is not examined
         if (answer->cid != 0 || answer->mid != 0)
@@ -120,7 +122,7 @@ int FillDeviceRecord(DeviceAllInfo& record, const QString& path)
         if (frameHasDevice)
             refreshKnownDevice(record, path);
         else
-            record.online = UsbFinderC_GetDeviceOnLine(devicePath.constData()) ? 1 : 0;
+            record.online = DeviceOnLine(devicePath) ? 1 : 0;
         return 1;
     }
 
@@ -143,8 +145,12 @@ void ScanDevices(QString vendorId, QStringList productIds)
     for (const QString& productId : productIds) {
         const QByteArray pid = productId.toLatin1();
         int count = MaxPathsPerId;
-        char** found = UsbFinderC_FindHidDevicesByDeviceId(vid.constData(), pid.constData(), 1, MaxPathsPerId, &count);
-        const QStringList paths = CopyFoundPaths(found, count, PathEncoding::Utf8);
+        const QStringList paths = CallUnlessQuitting(
+            [&] {
+                char** found = UsbFinderC_FindHidDevicesByDeviceId(vid.constData(), pid.constData(), 1, MaxPathsPerId, &count);
+                return CopyFoundPaths(found, count, PathEncoding::Utf8);
+            },
+            QStringList());
 
         for (const QString& path : paths) {
             DeviceAllInfo record = RecordForFoundPath(path, vendorId, productId, PathEncoding::Utf8);

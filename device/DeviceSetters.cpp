@@ -14,8 +14,7 @@ namespace {
 
 bool deviceOnline()
 {
-    const QByteArray path = CurrentDevicePath();
-    return UsbFinderC_GetDeviceOnLine(path.constData()) != 0;
+    return DeviceOnLine(CurrentDevicePath());
 }
 
 void reportOffline()

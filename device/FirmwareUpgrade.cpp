@@ -3,10 +3,13 @@
 #include "common/PostMsg.h"
 #include "common/ProgramWaits.h"
 #include "common/Registry.h"
+#include "common/UserConfig.h"
 #include "device/DataCallback.h"
+#include "device/DeviceRecords.h"
 #include "device/FirmwareFiles.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
+#include "device/DataLink.h"
 
 #include "HIDUsb.h"
 
@@ -177,33 +180,86 @@ bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attach
     const int mid = fields.at(3).toInt();
     if ((kind != FirmwareFiles::MouseKind && kind != FirmwareFiles::ReceiverKind) || cid > 0xFF || mid > 0xFF)
         return false;
-    // A device of the model in its boot loader keeps the repair, the mouse's and the
-    // receiver's alike: the one value holds only the latest of two failed updates. The library
-    // finds such devices by an image's header; the record's kind, CID and MID make one.
-    for (const uint8_t bootKind : {FirmwareFiles::MouseKind, FirmwareFiles::ReceiverKind}) {
-        FirmwareFiles::FirmwareHeader header;
-        header.kind = bootKind;
-        header.cid = uint8_t(cid);
-        header.mid = uint8_t(mid);
-        const QByteArray image = FirmwareFiles::MakeHeader(header);
-        int count = 5;
-        if (!UsbUpgradeC_FindBootDevices(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()),
-                                         &count)
-            || count != 0)
-            return false;
-    }
+    // A device of the record's kind and model in its boot loader keeps the repair of it. One of
+    // another kind (the one value holds only the latest of two failed updates) gets the record
+    // when this one goes (PassFailRecordOn).
+    if (BootDevicesOfModel(uint8_t(kind), cid, mid) != 0)
+        return false;
     for (const DeviceAllInfo& device : attached) {
         // An unidentified device (no CID or MID) is no device of the record's model.
         if ((device.cid == 0 && device.mid == 0) || device.cid != cid || device.mid != mid)
             continue;
         if (kind == FirmwareFiles::MouseKind) {
-            if (UsbFinderC_GetDeviceOnLine(device.path.toLocal8Bit().constData()))
+            if (DeviceOnLine(device.path.toLocal8Bit()))
                 return true;
         } else if (device.cableFlag == 0 && (type == 0 || ReceiverTypeOfKind(device.kind) == type)) {
             return true;
         }
     }
     return false;
+}
+
+int BootDevicesOfModel(uint8_t kind, int cid, int mid)
+{
+    // The library finds such devices by an image's header; the kind, CID and MID make one.
+    FirmwareFiles::FirmwareHeader header;
+    header.kind = kind;
+    header.cid = uint8_t(cid);
+    header.mid = uint8_t(mid);
+    const QByteArray image = FirmwareFiles::MakeHeader(header);
+    int count = 5;
+    const auto bytes = reinterpret_cast<const uint8_t*>(image.constData());
+    if (!CallUnlessQuitting([&] { return UsbUpgradeC_FindBootDevices(bytes, uint32_t(image.size()), &count); }, 0))
+        return -1;
+    return count;
+}
+
+QString WaitingDeviceRecord()
+{
+    UserConfig* config = UserConfig::instance();
+    bool number = false;
+    const int cid = config->value(QStringLiteral("Option"), QStringLiteral("CID")).toInt(&number);
+    if (!number || cid < 0 || cid > 0xFF)
+        return QString();
+    const int models = config->modelCount();
+    for (const uint8_t kind : {FirmwareFiles::MouseKind, FirmwareFiles::ReceiverKind}) {
+        for (int index = 0; index < models; ++index) {
+            const QString group = CatalogueModelGroup(index);
+            const int mid = config->value(group, QStringLiteral("MID")).toInt(&number);
+            if (!number || mid < 0 || mid > 0xFF || BootDevicesOfModel(kind, cid, mid) <= 0)
+                continue;
+            int type = 0;
+            if (kind == FirmwareFiles::ReceiverKind) {
+                for (const int t : {1, 2, 4}) {
+                    const QString name = config->value(group, FirmwareFiles::ReceiverModelKey(t));
+                    if (name.isEmpty())
+                        continue;
+                    if (type == 0)
+                        type = t;
+                    QList<QByteArray> images;
+                    if (FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images,
+                                                               {kind, QString(), name, uint8_t(cid), uint8_t(mid)})) {
+                        type = t;
+                        break;
+                    }
+                }
+                if (type == 0)
+                    type = 1;
+            }
+            return QStringLiteral("%1,%2,%3,%4").arg(kind).arg(type).arg(cid).arg(mid);
+        }
+    }
+    return QString();
+}
+
+bool PassFailRecordOn()
+{
+    const QString waiting = WaitingDeviceRecord();
+    if (waiting.isEmpty())
+        RemoveFailRecord();
+    else
+        WriteFailRecord(waiting);
+    return !waiting.isEmpty();
 }
 
 QStringList RepairFailRecord()
@@ -252,7 +308,7 @@ void OnUpgradeStatus(uint8_t* status)
     if (!g_settingsWatch.finishByReport()) {
         // After the watchdog gave up: a late success means the device is fine after all.
         if (report == Report::Success && g_settingsWatch.timedOut())
-            RemoveFailRecord();
+            PassFailRecordOn();
         return;
     }
     if (report == Report::Failure) {
@@ -278,7 +334,7 @@ void OnUpgradeStatus(uint8_t* status)
         hub->SendProgress(0, 2);
         hub->SendLabelText(1, text);
     }
-    RemoveFailRecord();
+    PassFailRecordOn();
 }
 
 bool SettingsUpgradeWatchdog()
@@ -315,18 +371,19 @@ void OnRepairStatus(uint8_t* status)
     }
     if (!g_repairWatch.finishByReport()) {
         if (report == Report::Success && g_repairWatch.timedOut())
-            RemoveFailRecord();
+            PassFailRecordOn();
         return;
     }
     if (report == Report::Failure) {
         failRepair();
         return;
     }
-    RemoveFailRecord();
+    // Another device that waits in its boot loader keeps the offer, now named by the record.
+    const bool anotherWaits = PassFailRecordOn();
     FirmwareIdle = 1;
     RepairBusy = 0;
     PostMsg::instance()->SendAutoRepair(0);
-    PostMsg::instance()->SendUpDateButton(true);
+    PostMsg::instance()->SendUpDateButton(!anotherWaits);
 }
 
 bool RepairUpgradeRunning()

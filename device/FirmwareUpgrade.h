@@ -49,13 +49,28 @@ void RemoveFailRecord();
 QStringList ParseFailRecord(const QString& record);
 
 // Whether the record is stale: the device it names is attached and working (not in its boot
-// loader) and no device of its model waits in boot mode, so the update it records left nothing
-// to repair (it stopped before it wrote, or the device came back whole) and a repair could lead
-// nowhere. `attached` is a fresh scan of the devices (the choice page's, before it drops a
-// receiver beside its mouse's cable); a mouse counts as working when it answers now, a
-// receiver when it is found under its model. False for a record that names nothing, and while
+// loader) and no device of its model and kind waits in boot mode, so the update it records left
+// nothing to repair (it stopped before it wrote, or the device came back whole) and a repair of
+// it could lead nowhere (PassFailRecordOn then finds the device that still waits, if any).
+// `attached` is a fresh scan of the devices (the choice page's, before it drops a receiver
+// beside its mouse's cable); a mouse counts as working when it answers now, a receiver when it
+// is found under its model. False for a record that names nothing, and while
 // an update or a repair runs (its device works on until the update writes to it).
 bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached);
+
+// How many devices of a model (kind 210 mouse or 211 receiver, the catalogue's CID and MID)
+// wait in their boot loader; -1 when the library gave no answer (or the quit has begun).
+int BootDevicesOfModel(uint8_t kind, int cid, int mid);
+// The record for a device of a catalogue model that waits in its boot loader (the mice first,
+// model by model, then the receivers); empty when none waits. A receiver's type is not told
+// by its boot loader: it is the first type of its model with a repair image, else the first
+// the catalogue names. Any thread.
+QString WaitingDeviceRecord();
+// An update or a repair ended well, or the record is stale: the record now names a device of
+// a known model that still waits in its boot loader, so the repair stays offered for it, and
+// goes only when none waits. Written without waiting, as WriteFailRecord. True when the record
+// names a waiting device. Any thread.
+bool PassFailRecordOn();
 
 // The repair's record fields, shared with its status callback.
 QStringList RepairFailRecord();

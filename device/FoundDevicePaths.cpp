@@ -1,6 +1,7 @@
 #include "device/FoundDevicePaths.h"
 
 #include "device/DeviceRecords.h"
+#include "device/DataLink.h"
 
 #include "HIDUsb.h"
 
@@ -27,7 +28,7 @@ DeviceAllInfo RecordForFoundPath(const QString& path, const QString& vendorId, c
     record.productId = productId;
     UsbDeviceAttribute attribute{};
     const QByteArray bytes = encoding == PathEncoding::Utf8 ? path.toUtf8() : path.toLocal8Bit();
-    UsbFinderC_GetUsbDeviceAttribute(bytes.constData(), &attribute);
+    AskUnlessQuitting([&] { UsbFinderC_GetUsbDeviceAttribute(bytes.constData(), &attribute); });
     record.firmwareVersion = FormatVersionText(attribute.bytes[8] | (attribute.bytes[9] << 8));
     return record;
 }

@@ -131,7 +131,7 @@ void Worker::runOnce()
     const QByteArray path = current.path.toUtf8();
 
     if (!MouseOnline.load())
-        MouseOnline = UsbFinderC_GetDeviceOnLine(path.constData()) ? 1 : 0;
+        MouseOnline = DeviceOnLine(path) ? 1 : 0;
 
     // A link closed anywhere since this Worker opened it is no longer the same link.
     const bool sameLink = current.path == lastPath && current.kind == lastKind && DataLinkCloseCount() == m_closesAtOpen
@@ -141,7 +141,7 @@ void Worker::runOnce()
         // The state this round acts on. The poll may see the mouse come back while the round
         // still fills the pages from the cache: the link it opens then counts as opened
         // offline, so the round the poll asks for loads the mouse with its busy dialog.
-        const bool online = UsbFinderC_GetDeviceOnLine(path.constData()) != 0;
+        const bool online = DeviceOnLine(path);
         if (online) {
             UpdateCurrentDeviceRecord([](DeviceAllInfo& record) { record.online = 1; });
             // A reset or an import that owns the busy dialog shows no second one.
@@ -178,7 +178,7 @@ void Worker::runOnce()
             // the image was loaded from this same device).
             OpenDataLink(path);
             qCDebug(kavroTrace) << "OnlinA";
-            UsbServer_SetPCDriverStatus(1);
+            AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
             RequestFullRead();
             LoadedOnline = online ? 1 : 0;
             qCDebug(kavroTrace) << "OnlinB";
@@ -211,7 +211,7 @@ void Worker::SlotCheckOnline()
             if (CurrentDeviceRecord().kind != 0)
                 WaitingForMouse = 0;
         } else if (FirmwareIdle.load()) {
-            const uint8_t online = UsbFinderC_GetDeviceOnLine(CurrentDevicePath().constData()) ? 1 : 0;
+            const uint8_t online = DeviceOnLine(CurrentDevicePath()) ? 1 : 0;
             MouseOnline = online;
             LoadedOnline = 0;
             if (!online)
@@ -232,7 +232,7 @@ void Worker::SlotCheckOnline()
 void SelectCurrentDevice(DeviceAllInfo r)
 {
     const QByteArray path = r.path.toUtf8();
-    if (UsbFinderC_GetDeviceOnLine(path.constData())) {
+    if (DeviceOnLine(path)) {
         SetCurrentDeviceRecord(r);
         SetCurrentDevicePath(path);
     }

@@ -2,6 +2,7 @@
 
 #include "common/UserConfig.h"
 #include "device/FoundDevicePaths.h"
+#include "device/DataLink.h"
 
 #include "HIDUsb.h"
 
@@ -55,7 +56,7 @@ bool FillChoiceDeviceRecord(DeviceAllInfo& record)
         record.mid = answer.mid;
         record.kind = answer.kind;
         record.modelIndex = index;
-        if (UsbFinderC_GetDeviceOnLine(path.constData()))
+        if (DeviceOnLine(path))
             record.online = 1;
         return true;
     }
@@ -71,8 +72,12 @@ void ScanVendorDevices(const QString& vendorId, const QStringList& productIds)
     for (const QString& productId : productIds) {
         const QByteArray pid = productId.toLatin1();
         int count = MaxPathsPerId;
-        char** found = UsbFinderC_FindHidDevicesByDefaultDeviceId(vid.constData(), pid.constData(), &count);
-        const QStringList paths = CopyFoundPaths(found, count, PathEncoding::Local8Bit);
+        const QStringList paths = CallUnlessQuitting(
+            [&] {
+                char** found = UsbFinderC_FindHidDevicesByDefaultDeviceId(vid.constData(), pid.constData(), &count);
+                return CopyFoundPaths(found, count, PathEncoding::Local8Bit);
+            },
+            QStringList());
         for (const QString& path : paths) {
             DeviceAllInfo record = RecordForFoundPath(path, vendorId, productId, PathEncoding::Local8Bit);
             if (FillChoiceDeviceRecord(record))
@@ -88,7 +93,7 @@ void RefreshDeviceStatus(int index, bool reidentify)
     DeviceAllInfo copy = ChoiceDeviceList.at(index);
     UsbAddressStatus status{};
     const QByteArray path = copy.path.toLocal8Bit();
-    UsbFinderC_GetDeviceOnLineWithUsbAddress(path.constData(), &status);
+    AskUnlessQuitting([&] { UsbFinderC_GetDeviceOnLineWithUsbAddress(path.constData(), &status); });
     if (reidentify)
         FillChoiceDeviceRecord(copy);
     copy.online = status.bytes[6] == 1 ? 1 : 0;

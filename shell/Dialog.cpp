@@ -256,7 +256,7 @@ void Dialog::on_FormSetting_clicked()
 
 void Dialog::on_UpArrow_clicked()
 {
-    UsbServer_SetPCDriverStatus(0);
+    AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(0); });
     WriteLoadedCacheFile();
     ui->ButtonMain->setChecked(true);
     WaitProcessingEvents(ProgramWaits::scaled(ProgramWaits::BackArrowMs));

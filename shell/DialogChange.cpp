@@ -24,6 +24,7 @@
 #include "shell/ChoiceFlows.h"
 #include "shell/ChoiceTiles.h"
 #include "common/StyleSheetUrl.h"
+#include "device/DataLink.h"
 #include "widgets/BackgroundPicture.h"
 #include "widgets/mytoolButtonEnter.h"
 #include "widgets/AfterHandler.h"
@@ -180,7 +181,16 @@ void DialogChange::applyRepairState()
 void DialogChange::dropStaleRepair()
 {
     if (FailRecordIsStale(ReadFailRecord(), m_scannedDevices))
-        RemoveFailRecord();
+        PassFailRecordOn();
+}
+
+void DialogChange::offerRepairOfWaitingDevice()
+{
+    if (!updateFailureRecorded()) {
+        const QString waiting = WaitingDeviceRecord();
+        if (!waiting.isEmpty())
+            WriteFailRecord(waiting);
+    }
 }
 
 void DialogChange::RescanAndBuild()
@@ -195,6 +205,7 @@ void DialogChange::RescanAndBuild()
         m_startScanDone = true;
         dropStaleRepair();
     }
+    offerRepairOfWaitingDevice();
     applyRepairState();
     BuildDeviceTiles();
 }
@@ -428,8 +439,9 @@ void DialogChange::on_CloseButton_clicked()
 void DialogChange::on_Repair_clicked()
 {
     runAfterHandler(this, [this] {
-        // Nothing waits for the repair: the record goes with the offer, and the dialog says
-        // that there is nothing to repair.
+        // The device the record names works: the record goes to another device that waits in
+        // its boot loader, or goes with the offer, and the dialog says that there is nothing
+        // to repair.
         dropStaleRepair();
         applyRepairState();
         UpDateRepair repair;
@@ -565,8 +577,8 @@ void DialogChange::slotButtonClicked()
         if (first.cid == second.cid && first.mid == second.mid && (t == 0 || t == 1)) {
             const QByteArray firstPath = first.path.toLocal8Bit();
             const QByteArray secondPath = second.path.toLocal8Bit();
-            const bool firstOnline = UsbFinderC_GetDeviceOnLine(firstPath.constData()) != 0;
-            const bool secondOnline = UsbFinderC_GetDeviceOnLine(secondPath.constData()) != 0;
+            const bool firstOnline = DeviceOnLine(firstPath);
+            const bool secondOnline = DeviceOnLine(secondPath);
             if (t == 0 && !firstOnline && secondOnline) {
                 runAfterHandler(this, [this, first] { ChoiceFlows::RunReceiverFlow(first, this); });
                 return;

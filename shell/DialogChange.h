@@ -64,8 +64,12 @@ protected:
 private:
     // Shows the repair button and the repair text while a failed update is recorded.
     void applyRepairState();
-    // Removes the failed-update record when it is stale (FailRecordIsStale) by the last scan.
+    // A failed-update record that is stale (FailRecordIsStale) by the last scan goes, or passes
+    // to another device that waits in its boot loader (PassFailRecordOn).
     void dropStaleRepair();
+    // A device of a known model that waits in its boot loader with no record kept (it was
+    // unplugged when the repair before it ended, or the record went) gets one.
+    void offerRepairOfWaitingDevice();
     void clearTiles();
     // No tile to show: the no-device text instead of the tile caption, no paging arrows.
     void showNoTiles();

@@ -16,6 +16,7 @@
 #include "dialogs/InportFail.h"
 #include "shell/EventWait.h"
 #include "device/ProfileFile.h"
+#include "device/DataLink.h"
 
 #include "HIDUsb.h"
 
@@ -146,7 +147,7 @@ void UpDataParam::runImport()
     FlashDataMap image{};
     const int result = LoadProfileFile(FilePath, &image);
     ImportResult = result;
-    if (result == ProfileFile::Accepted && !UsbFinderC_GetDeviceOnLine(CurrentDevicePath().constData())) {
+    if (result == ProfileFile::Accepted && !DeviceOnLine(CurrentDevicePath())) {
         // The mouse went away while the file was chosen: it gets nothing, so the pages must
         // not show the file as its configuration.
         ImportMode = 0;

@@ -16,6 +16,7 @@
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "dialogs/Progress.h"
+#include "dialogs/UpDateWarning.h"
 #include "pages/settings/FormSetting.h"
 #include "pages/settings/UpDateRepair.h"
 #include "shell/ChoiceDevices.h"
@@ -39,6 +40,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <atomic>
 #include <memory>
 
 namespace {
@@ -103,6 +105,40 @@ struct LoadedWindow {
         SimScript::settle();
         return ::loadFirstTile(window, hub) ? window.findChild<FormSetting*>() : nullptr;
     }
+
+    // The first tile's update of the mouse or the receiver on the settings page, failing as
+    // the library is scripted, and the confirm back to the choice page: true once there.
+    bool failUpdate(bool mouse)
+    {
+        FormSetting* page = loadFirstTile();
+        auto* button = page ? page->findChild<QToolButton*>(mouse ? QStringLiteral("Mouse") : QStringLiteral("Receive"))
+                            : nullptr;
+        if (!button || !button->isVisibleTo(page))
+            return false;
+        button->click();
+        std::atomic<int>& state = mouse ? MouseUpdate : DongleUpdate;
+        if (!SimScript::deliverUntil([&] { return state.load() == UpdateFailed && ManualUpdateActive.load() == 0; }))
+            return false;
+        page->progressDialog()->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
+        return SimScript::deliverUntil([&] { return window.currentPage() == int(DialogMain::ChoicePage); });
+    }
+
+    QPushButton* repairButton() { return window.findChild<QPushButton*>(QStringLiteral("Repair")); }
+    QString choiceNote() { return window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"))->text(); }
+
+    // Clicks Repair and confirms the dialog once it has its outcome: the text it showed then.
+    QString repair()
+    {
+        QString shownText;
+        answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+            ModalAnswerer::answerWhen(dialog, confirmShown, [&](QWidget* shownDialog, bool) {
+                shownText = toolText(shownDialog);
+                shownDialog->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
+            });
+        });
+        repairButton()->click();
+        return answerer.waitForNext() ? shownText : QStringLiteral("no repair dialog");
+    }
 };
 
 }  // namespace
@@ -117,6 +153,10 @@ private slots:
     void failedUpdateIsRepairedFromTheChoicePage();
     void repairOfAFailedMouseUpdate_data();
     void repairOfAFailedMouseUpdate();
+    void deviceLeftInItsBootLoaderKeepsTheRepair();
+    void receiverPluggedInAgainInItsBootLoaderIsOffered();
+    void repairPassesTheRecordOn_data();
+    void repairPassesTheRecordOn();
     void staleRecord_data();
     void staleRecord();
     void repairCases_data();
@@ -274,6 +314,138 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
         worker->wait(5000);
 }
 
+// Two failed updates in a row, the receiver's and then its mouse's on the cable: the record
+// holds only the mouse's. Repair mends the mouse, and the receiver, still in its boot loader,
+// keeps the offer: the record names it now, also for the next start. Its update on the mouse's
+// settings page says that it waits for the repair; the second Repair mends it.
+void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
+    HidSim_ScriptFirmware(2, 0, 0);
+    auto program = std::make_unique<LoadedWindow>();
+    QVERIFY(program->failUpdate(false));
+    QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
+    QVERIFY(program->failUpdate(true));
+    QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
+    QVERIFY(!UsbFinderC_GetDeviceOnLine(cable.path.constData()));
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
+    QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
+    SimScript::settle();
+    QVERIFY(program->repairButton()->isVisible());
+    QCOMPARE(program->choiceNote(), repairNote);
+
+    // The receiver's update, from the mended mouse's settings page.
+    FormSetting* page = program->loadFirstTile();
+    QVERIFY(page);
+    HidSim_ClearCallLog();
+    page->findChild<QToolButton*>(QStringLiteral("Receive"))->click();
+    QVERIFY(SimScript::deliverUntil([&] { return page->warningDialog()->isVisible(); }));
+    QCOMPARE(page->warningDialog()->findChild<QLabel*>(QStringLiteral("label"))->text(), repairNote);
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
+    page->warningDialog()->close();
+
+    // The next start offers the receiver's repair.
+    program.reset();
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    QVERIFY(SimScript::deliverUntil([&] { return program->window.findChild<QToolButton*>(QStringLiteral("btn0")); }));
+    QVERIFY(program->repairButton()->isVisible());
+    QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QVERIFY(failRecord().isEmpty());
+    QVERIFY(!program->repairButton()->isVisible());
+    int version = 0;
+    QVERIFY(UsbFinderC_GetSlaveVersion(SimScript::path(receiver).constData(), &version));
+    QCOMPARE(version, 0x0102);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// A receiver that waits in its boot loader while it is unplugged is not found: the mouse's
+// repair leaves no record. Plugged in again, it gets the record and the offer.
+void FirmwareRepairTest::receiverPluggedInAgainInItsBootLoaderIsOffered()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    HidSim_SetMouseBootMode(cable.mouse, 1);
+    const int receiver = addReceiver(true);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    writeReceiverImage(0x0102);
+    setFailRecord(QStringLiteral("210,0,10,6"));
+    HidSim_SetPlugged(receiver, 0);
+    LoadedWindow program;
+    program.window.show();
+    SimScript::settle();
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
+    QVERIFY(failRecord().isEmpty());
+    QVERIFY(!program.repairButton()->isVisible());
+
+    HidSim_SetPlugged(receiver, 1);
+    QVERIFY(SimScript::deliverUntil([&] { return program.repairButton()->isVisible(); }));
+    QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+void FirmwareRepairTest::repairPassesTheRecordOn_data()
+{
+    QTest::addColumn<QStringList>("waiting");  // in their boot loaders: "mouse" of a MID, "receiver"
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("repaired");
+    QTest::addColumn<QString>("recordAfter");
+    QTest::newRow("repaired, the receiver waits") << QStringList{"mouse 6", "receiver"} << "210,0,10,6" << true
+                                                  << "211,1,10,6";
+    QTest::newRow("the repair fails, the receiver waits") << QStringList{"mouse 6", "receiver"} << "210,0,10,6"
+                                                          << false << "210,0,10,6";
+    // The mice come first, model by model.
+    QTest::newRow("three wait: another model's mouse next") << QStringList{"receiver", "mouse 1", "mouse 6"}
+                                                            << "210,0,10,6" << true << "210,0,10,1";
+    QTest::newRow("the receiver repaired, nothing waits") << QStringList{"receiver"} << "211,1,10,6" << true << "";
+}
+
+// The record after a repair: the next device of a known model that waits in its boot loader,
+// or none. The library's reports end while the settings store is held: the repair's status
+// callback waits for nothing, the record is written on the GUI thread.
+void FirmwareRepairTest::repairPassesTheRecordOn()
+{
+    QFETCH(QStringList, waiting);
+    QFETCH(QString, record);
+    QFETCH(bool, repaired);
+    QFETCH(QString, recordAfter);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    for (const QString& device : waiting) {
+        if (device == QLatin1String("receiver")) {
+            addReceiver(true);
+        } else {
+            const SimScript::Device d = SimScript::addCableMouse(uint8_t(device.section(QLatin1Char(' '), 1).toInt()));
+            HidSim_SetMouseBootMode(d.mouse, 1);
+        }
+    }
+    setFailRecord(record);
+    QList<bool> buttonHidden;
+    QObject listener;
+    connect(PostMsg::instance(), &PostMsg::SigUpDateButton, &listener, [&](bool hide) { buttonHidden << hide; });
+    HidSim_SetZeroDelays(0);
+    HidSim_ScriptFirmware(2, 300, repaired ? 1 : 0);
+
+    UpDateRepair dialog;
+    dialog.RunUpgrade();
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 1);
+    QVERIFY(FirmwareWorld::reportsEndWhileTheStoreIsHeld());
+    QVERIFY(SimScript::deliverUntil([&] { return confirmShown(&dialog); }));
+    QCOMPARE(toolText(&dialog), languageText(repaired ? QStringLiteral("UpdateSuccess") : QStringLiteral("UpdateFail")));
+    QCOMPARE(failRecord(), recordAfter);
+    QCOMPARE(buttonHidden, QList<bool>{recordAfter.isEmpty()});
+}
+
 void FirmwareRepairTest::staleRecord_data()
 {
     QTest::addColumn<QString>("record");
@@ -286,9 +458,9 @@ void FirmwareRepairTest::staleRecord_data()
     QTest::newRow("receiver working") << "211,1,10,6" << QStringList{"receiver"} << true;
     QTest::newRow("receiver of another type working") << "211,2,10,6" << QStringList{"receiver"} << false;
     // The one value holds the latest of two failed updates: the mouse of the earlier one still
-    // waits for its repair.
+    // waits for its repair, and the record passes to it.
     QTest::newRow("receiver working, a mouse of its model in its boot loader")
-        << "211,1,10,6" << QStringList{"receiver", "cable boot"} << false;
+        << "211,1,10,6" << QStringList{"receiver", "cable boot"} << true;
 }
 
 // When a record is stale, by the devices a scan finds.

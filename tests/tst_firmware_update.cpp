@@ -172,6 +172,8 @@ void FirmwareUpdateTest::receiverUpdateRunsOnFourTicksAndShowsTheNewVersion()
     QVERIFY(child<QToolButton>(&page, "Receive")->isEnabled() && child<QToolButton>(&page, "Mouse")->isEnabled());
 }
 
+// The new version is kept for the mouse, and the record goes, from the library's report
+// without holding up the library: it ends while the settings store is held.
 void FirmwareUpdateTest::mouseUpdateByCableRecordsTheMouseVersion()
 {
     const SimScript::Device d = SimScript::addCableMouse(Pico);
@@ -180,8 +182,15 @@ void FirmwareUpdateTest::mouseUpdateByCableRecordsTheMouseVersion()
     FormSetting page;
     page.SetVer(0);
     QCOMPARE(int(MouseNewFirmware), 1);
+    HidSim_SetZeroDelays(0);
+    HidSim_ScriptFirmware(2, 300, 1);
     child<QToolButton>(&page, "Mouse")->click();
-    tick(page, true, 5);
+    tick(page, true);
+    page.onMouseCheckTimer();  // started; the reports come later
+    QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
+    QVERIFY(FirmwareWorld::reportsEndWhileTheStoreIsHeld());
+    tick(page, true, 3);
+    QVERIFY(failRecord().isEmpty());
     QCOMPARE(child<QLabel>(&page, "label_7")->text(), QStringLiteral("v1.7"));
     QCOMPARE(Registry::value(registryKey(), QStringLiteral("MouseVer106")).toString(), QStringLiteral("v1.7"));
     QCOMPARE(CurrentDeviceRecord().mouseVersion, QStringLiteral("v1.7"));
@@ -190,7 +199,8 @@ void FirmwareUpdateTest::mouseUpdateByCableRecordsTheMouseVersion()
     QCOMPARE(int(FirmwareIdle), 1);
 }
 
-// A scripted failure: the failure text, the record for the repair, both flags cleared, no
+// A scripted failure: the failure text, the record for the repair (written without holding up
+// the library: its reports end while the settings store is held), both flags cleared, no
 // follow-up update, and the receiver waiting in its boot loader.
 void FirmwareUpdateTest::failureWritesTheRecordAndLeavesBootMode()
 {
@@ -198,7 +208,8 @@ void FirmwareUpdateTest::failureWritesTheRecordAndLeavesBootMode()
     const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, d.mouse, false, 0, 0x0100);
     writeImage("r.bin", 0x0102, FirmwareFiles::ReceiverKind, Pico, "KVR-1K");
     writeImage("m.bin", 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
-    HidSim_ScriptFirmware(2, 0, 0);
+    HidSim_SetZeroDelays(0);
+    HidSim_ScriptFirmware(2, 300, 0);
     choose(d.path, SimScript::CablePid, QString(), QStringLiteral("v1.0"));
     FormSetting page;
     page.SetVer(0);
@@ -206,7 +217,11 @@ void FirmwareUpdateTest::failureWritesTheRecordAndLeavesBootMode()
     QVERIFY(MouseNewFirmware && ReceiverUpdateAvailable);
     ProgressLog progress;
     child<QToolButton>(&page, "Receive")->click();
-    tick(page, false, 5);
+    tick(page, false);
+    page.onDongleCheckTimer();  // started; the reports come later
+    FirmwareWorld::setFailRecord(QStringLiteral("210,0,10,6"));  // not the record the failure writes
+    QVERIFY(FirmwareWorld::reportsEndWhileTheStoreIsHeld());
+    tick(page, false, 3);
     QCOMPARE(progress.events.last(), QStringLiteral("0/1"));
     QCOMPARE(page.progressDialog()->findChild<QLabel*>(QStringLiteral("label"))->text(), page.progressDialog()->FailText);
     // The bar keeps the last percentage reported before the failure.

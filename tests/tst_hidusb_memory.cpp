@@ -442,7 +442,7 @@ void TestHidUsbMemory::leftoverTemporariesGoWhenTheFolderIsRead()
 }
 
 // Two mice of one model and two receivers of one model in one scenario: each keeps its own
-// memory, its pairing and light mode. Files of the names receivers once had (by their ids
+// memory, its pairing, light mode and long range. Files of the names receivers once had (by their ids
 // alone, shared by every set) are not read, whatever they hold.
 void TestHidUsbMemory::twinsKeepTheirOwnMemory()
 {
@@ -457,17 +457,19 @@ void TestHidUsbMemory::twinsKeepTheirOwnMemory()
     QVERIFY(factory.contains("receiver 0 vid=0x3554 pid=0xF503 kind=1 mouse=0 "));
     QVERIFY(factory.contains("receiver 1 vid=0x3554 pid=0xF503 kind=1 mouse=1 "));
 
-    // The left receiver takes the right mouse from the right one; each its own light.
+    // The left receiver takes the right mouse from the right one; each its own light, the left
+    // one its long range: the twins differ in all they keep.
     pair(0, 1);
     setLight(0, 3);
     setLight(1, 2);
+    QCOMPARE(UsbFinderC_SetLongRangeMode(SimScript::path(0).constData(), 1), 1);
     const QByteArray image = SimScript::makeImage(7);
     QCOMPARE(HidSim_SetImage(1, 0, reinterpret_cast<const uint8_t*>(image.constData())), 0);
     QVERIFY(SimScript::deliver());
     const QByteArray changed = dump();
     QVERIFY(changed.contains("receiver 0 vid=0x3554 pid=0xF503 kind=1 mouse=1 "));
     QVERIFY(changed.contains("receiver 1 vid=0x3554 pid=0xF503 kind=1 mouse=-1 "));
-    QVERIFY(changed.contains("interface 0 light=3 longrange=0\ninterface 1 light=2 longrange=0\n"));
+    QVERIFY(changed.contains("interface 0 light=3 longrange=1\ninterface 1 light=2 longrange=0\n"));
     QCOMPARE(dumpOfNextStart(twins), changed);
 
     // Beside them, sound files of the old names, each with the other twin's memory.

@@ -179,6 +179,11 @@ const std::vector<WindowEntry>& windows()
              FormSetting::ReadLanguageTexts(currentLanguageIndex());
              d->SetText(WiredModeText);
          })},
+        // The settings page's update of a device that waits in its boot loader for the repair.
+        {"UpDateWarning repair notice", build<UpDateWarning>([](UpDateWarning* d) {
+             loadLanguageSection(currentLanguageIndex(), QStringLiteral("DialogChange"), {QStringLiteral("RepairDevice")},
+                                 [d](const QString&, const QString& text) { d->SetText(text); });
+         })},
         {"LeftButtonOnly", build<LeftButtonOnly>()},
         {"MakeMacro", build<MakeMacro>()},
         {"SameMacro", build<SameMacro>()},

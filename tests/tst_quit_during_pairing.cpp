@@ -1,9 +1,10 @@
 // A quit signal (a logout) while a dialog is open, on the real program and a simulated receiver
 // mouse, run as a child process of this test: the pairing dialog opened by Space in the frame or
-// by the settings page's pair button (also with its receiver pulled during the quit, so that its
-// presence check closes it then), or the busy dialog of a wake's load that waits for the
-// minimised window. The program ends with status 0, opens no link, asks no read and arms no
-// hot-plug watch after the signal, and the mouse's cache holds what the mouse holds.
+// by the settings page's pair button (also with its receiver pulled during the quit: its
+// presence check, during the quit's wait, searches nothing), or the busy dialog of a wake's load
+// that waits for the minimised window. The program ends with status 0, calls nothing in the
+// library after the quit began but the quit's own close, and the mouse's cache holds what the
+// mouse holds.
 #include "common/ProgramWaits.h"
 #include "device/WorkingImage.h"
 #include "device/Worker.h"
@@ -109,7 +110,7 @@ private:
     }
 
     // The receiver goes once the quit has stopped the hot-plug watch: the pairing dialog's next
-    // presence check, within the quit's wait, finds it gone and closes the dialog.
+    // presence check comes within the quit's wait, and looks for it no more.
     bool pullReceiverOnceQuitting()
     {
         for (int i = 0; i < HidSim_CallLogCount(); ++i) {
@@ -196,17 +197,19 @@ private slots:
 
         // The calls since the quit's first step, which stops the hot-plug watch (the log was
         // emptied at the signal; a load under way may still ask before the quit takes the
-        // signal): the quit closes the link, and nothing opens it again, asks the mouse for
-        // anything or watches for devices, also where a wake's load was under way.
+        // signal): the quit closes the link and stops the watch, and calls nothing else. Nothing
+        // opens the link again, asks the mouse for anything, watches for devices or searches
+        // them (the pairing dialog's presence check among them, which runs during the quit's
+        // wait), also where a wake's load was under way.
         const int quitBegan = out.indexOf("CALL StopUsbChanged()", signal);
         QVERIFY2(quitBegan >= 0, told.constData());
         const QByteArray since = out.mid(quitBegan);
         for (const QByteArray& line : since.split('\n')) {
-            const QByteArray call = line.mid(5);
-            QVERIFY2(!line.startsWith("CALL ")
-                         || !(call.startsWith("UsbServerC_Start") || call.startsWith("UsbServer_Read")
-                              || call.startsWith("StartUsbChanged")),
-                     since.constData());
+            const int open = line.indexOf('(');
+            if (!line.startsWith("CALL ") || open < 0)
+                continue;  // not a call: the close's line when it gave up waiting
+            const QByteArray call = line.mid(5, open - 5);
+            QVERIFY2(call == "StopUsbChanged" || call == "UsbServer_Exit", since.constData());
         }
 
         // The mouse was loaded before the pairing dialog opened: its cache is what it holds. The

@@ -12,6 +12,7 @@
 #include "device/SensorHeader.h"
 #include "device/SharedFlags.h"
 #include "device/WorkingImage.h"
+#include "device/DataLink.h"
 #include "dialogs/LeftButtonOnly.h"
 #include "dialogs/MakeMacro.h"
 #include "pages/buttons/FunctionViews.h"
@@ -316,7 +317,7 @@ bool Buttoninterface::refusedBeforeDialog()
 // Both a press and a double click on the button come here; only an accepted dialog writes.
 void Buttoninterface::on_DPI_6_clicked()
 {
-    if (!UsbFinderC_GetDeviceOnLine(CurrentDevicePath().constData()) && !ButtonPageBusy) {
+    if (!DeviceOnLine(CurrentDevicePath()) && !ButtonPageBusy) {
         ui->stackedWidget->setCurrentWidget(ui->page);
         ui->stackedWidget_2->setCurrentWidget(ui->page_9);
         return;

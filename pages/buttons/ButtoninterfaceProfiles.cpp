@@ -15,6 +15,7 @@
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "device/WorkingImage.h"
+#include "device/DataLink.h"
 #include "dialogs/ContainReset.h"
 #include "dialogs/ExchangeFileChoice.h"
 #include "dialogs/ExportFail.h"
@@ -29,7 +30,7 @@ const QString ProfileFilter = QStringLiteral("File(*.bin)");
 
 bool mouseOnline()
 {
-    return UsbFinderC_GetDeviceOnLine(CurrentDevicePath().constData());
+    return DeviceOnLine(CurrentDevicePath());
 }
 
 // The working image when it holds the mouse's current configuration, in one step with the
@@ -65,7 +66,7 @@ void Buttoninterface::on_ProjectChoose_activated(int index)
     // through its throttle (a second switch within it would otherwise never be read).
     ForgetWorkingImage();
     RestartStatusThrottle();
-    UsbServer_SetCurrentConfig(uint8_t(index));
+    AskUnlessQuitting([index] { UsbServer_SetCurrentConfig(uint8_t(index)); });
     ForceReload = 1;
     RestartWanted = 1;
 }
@@ -101,7 +102,7 @@ void Buttoninterface::on_Reset_clicked()
         // below is the one that follows it.
         ForgetWorkingImage();
         RestartStatusThrottle();
-        UsbServer_SetClearSetting();
+        AskUnlessQuitting([] { UsbServer_SetClearSetting(); });
         LightPageReady = 0;
         SensorPageReady = 0;
         ButtonPageReady = 0;

@@ -13,6 +13,7 @@
 #include "device/DpiCodes.h"
 #include "device/SharedFlags.h"
 #include "device/WorkingImage.h"
+#include "device/DataLink.h"
 
 #include "HIDUsb.h"
 
@@ -49,8 +50,7 @@ const int RightLimits[] = {69, 160, 251, 342, 433, 524, 612};
 
 bool mouseOnline()
 {
-    const QByteArray path = CurrentDevicePath();
-    return UsbFinderC_GetDeviceOnLine(path.constData()) != 0;
+    return DeviceOnLine(CurrentDevicePath());
 }
 
 void offlineNotice()

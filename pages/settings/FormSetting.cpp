@@ -376,8 +376,13 @@ bool FormSetting::readSection(int index, FormSetting* page)
                                                   else if (page)
                                                       page->applyText(element, text);
                                               });
-    if (error.isEmpty())
+    if (error.isEmpty()) {
+        if (page) {
+            loadLanguageSection(index, QStringLiteral("DialogChange"), {QStringLiteral("RepairDevice")},
+                                [page](const QString&, const QString& text) { page->RepairWaitText = text; });
+        }
         return true;
+    }
     qWarning().noquote() << error;
     // Neither the chosen file nor the English one could be opened: the page stays as it was.
     return CheckedFile::check(languageFilePath(0), MaxLanguageFileSize).ok();

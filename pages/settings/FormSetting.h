@@ -132,7 +132,9 @@ private:
     // matching file was skipped because it could not be read or is too large.
     bool findUpdateImage(int kind, const QString& version, const QString& modelName, bool* refused);
     // The update ends without a start: state 0, end display and the note (or warning) with
-    // the text of noteCode: 1 no device (the mouse: by cable only), 2 several, 3 broken file.
+    // the text of noteCode: 1 no device (the mouse: by cable only), 2 several, 3 broken file,
+    // RepairWaitNote the device waits in its boot loader for the repair (always the warning).
+    static constexpr int RepairWaitNote = 4;
     void refuseUpdate(bool mouse, int noteCode);
     // No newer image: state 4, end display, the device is up to date.
     void endUpToDate(bool mouse);
@@ -152,6 +154,8 @@ private:
     QString MouseText;
     QString ReceiveText;
     QString BadFileText;
+    // The choice page's repair notice.
+    QString RepairWaitText;
     int UpdateStep = 4;
     QStringList ReceiverPaths;
     int ReceiverNoteCode = 0;

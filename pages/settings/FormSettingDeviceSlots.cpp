@@ -9,6 +9,7 @@
 #include "device/CurrentDevice.h"
 #include "device/DeviceRecords.h"
 #include "device/SharedFlags.h"
+#include "device/DataLink.h"
 
 #include "HIDUsb.h"
 
@@ -148,7 +149,7 @@ void FormSetting::writeLightMode(int mode, bool checked)
     if (!WriteEnabled.load())
         return;
     const QByteArray path = CurrentDevicePath();
-    if (!UsbFinderC_GetDeviceOnLine(path.constData())) {
+    if (!DeviceOnLine(path)) {
         // Refused: the choices show the receiver's mode again, not the one that never went out.
         if (checked) {
             const QSignalBlocker first(ui->ReUntil);
@@ -163,7 +164,7 @@ void FormSetting::writeLightMode(int mode, bool checked)
         return;
     DongleRGB light = ReceiverLightCopy();
     light.bytes[0] = uint8_t(mode);
-    UsbFinderC_Set4KDongleRGB(path.constData(), &light);
+    AskUnlessQuitting([&] { UsbFinderC_Set4KDongleRGB(path.constData(), &light); });
     SetReceiverLight(light);
 }
 
@@ -187,8 +188,8 @@ void FormSetting::on_checkBox_2_toggled(bool checked)
     if (!WriteEnabled.load())
         return;
     const QByteArray path = CurrentDevicePath();
-    if (UsbFinderC_GetDeviceOnLine(path.constData())) {
-        UsbFinderC_SetLongRangeMode(path.constData(), checked ? 1 : 0);
+    if (DeviceOnLine(path)) {
+        AskUnlessQuitting([&] { UsbFinderC_SetLongRangeMode(path.constData(), checked ? 1 : 0); });
         return;
     }
     // Refused: the box shows the receiver's mode again, not the one that never went out.

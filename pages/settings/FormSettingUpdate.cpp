@@ -16,6 +16,7 @@
 #include "device/FirmwareUpgrade.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
+#include "device/DataLink.h"
 #include "dialogs/Progress.h"
 #include "dialogs/UpDateWarning.h"
 
@@ -114,8 +115,10 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
             if (found) {
                 int count = 5;
                 const QByteArray& image = FirmwareImages.first();
-                UsbUpgradeC_FindBootDevices(reinterpret_cast<const uint8_t*>(image.constData()),
-                                            uint32_t(image.size()), &count);
+                AskUnlessQuitting([&] {
+                    UsbUpgradeC_FindBootDevices(reinterpret_cast<const uint8_t*>(image.constData()),
+                                                uint32_t(image.size()), &count);
+                });
                 qCDebug(kavroTrace) << "receivers waiting in boot mode:" << count;
             }
             for (const DeviceAllInfo& r : MainPageDeviceList) {
@@ -144,7 +147,10 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
             count = ReceiverPaths.size();
         }
         if (count != 1) {
-            refuseUpdate(mouse, count > 1 ? 2 : 1);
+            // One that waits in its boot loader is plugged in, but only the repair reaches it.
+            const bool waits = count == 0
+                               && BootDevicesOfModel(uint8_t(kind), UpdateCID.load(), UpdateMID.load()) > 0;
+            refuseUpdate(mouse, waits ? RepairWaitNote : count > 1 ? 2 : 1);
             break;
         }
         bool found = false;
@@ -155,7 +161,8 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
             // shows does (an empty version would accept any image, an older one too).
             QString version = deviceVersion;
             int word = 0;
-            if (UsbFinderC_GetSlaveVersion(ReceiverPaths.first().toLocal8Bit().constData(), &word))
+            const QByteArray path = ReceiverPaths.first().toLocal8Bit();
+            if (CallUnlessQuitting([&] { return UsbFinderC_GetSlaveVersion(path.constData(), &word); }, 0))
                 version = QStringLiteral("v") + FirmwareFiles::VersionText(uint32_t(word));
             const QString key = FirmwareFiles::ReceiverModelKey(DongleType.load());
             found = findUpdateImage(kind, version, UserConfig::instance()->value(group, key), &refused);
@@ -236,8 +243,10 @@ void FormSetting::startUpgrade(bool mouse)
                                       catalogueValue(CatalogueModelGroup(CurrentDeviceRecord().modelIndex), "MID"))
               : QString();
     BeginSettingsUpgrade(image, QStringLiteral("v") + FirmwareFiles::VersionText(header.version), mouseValue);
-    UsbUpgrade_Start(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()), OnUpgradeStatus,
-                     10000);
+    AskUnlessQuitting([&image] {
+        UsbUpgrade_Start(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()), OnUpgradeStatus,
+                         10000);
+    });
     UpdateStep = 2;
 }
 
@@ -247,6 +256,7 @@ QString FormSetting::noteText(bool mouse, int noteCode) const
     case 1: return mouse ? WiredModeText : NoDeviceText;
     case 2: return SameDeviceText;
     case 3: return BadFileText;
+    case RepairWaitNote: return RepairWaitText;
     default: return QString();
     }
 }
@@ -254,7 +264,8 @@ QString FormSetting::noteText(bool mouse, int noteCode) const
 void FormSetting::showNote(bool mouse, int noteCode)
 {
     const QString text = noteText(mouse, noteCode);
-    if (ContinueRequested) {
+    // The wait for the repair is told in the warning: the note's line is too short for it.
+    if (ContinueRequested || noteCode == RepairWaitNote) {
         m_warning->SetText(text);
         placeCentred(m_warning, this, DialogShiftLeft, DialogShiftUp);
         m_warning->setModal(true);
@@ -290,7 +301,7 @@ void FormSetting::showUpdateState(bool mouse)
         button->setText(VerNewText);
         setUpdateStyle(button, false);
     } else if (state == UpdateSucceeded) {
-        RemoveFailRecord();
+        PassFailRecordOn();
         setUpdateStyle(button, false);
         (mouse ? MouseNewFirmware : ReceiverUpdateAvailable) = 0;
     }

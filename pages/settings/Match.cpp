@@ -216,7 +216,7 @@ void Match::on_MatchButton_clicked()
     PairingActive = 1;
     m_pairTimer->start(PairPollMs);
     OpenPairingLink(m_receiverPath.toUtf8(), PairCallback);
-    UsbServer_EnterDonglePairOnlyCid(uint8_t(m_cid & 0xFF));
+    AskUnlessQuitting([this] { UsbServer_EnterDonglePairOnlyCid(uint8_t(m_cid & 0xFF)); });
 }
 
 void Match::onTextTimeupDestroy()
@@ -233,8 +233,7 @@ void Match::onTextTimeupDestroy()
 
 void Match::onPairTimeupDestroy()
 {
-    if (!DataLinksEnded())
-        UsbServer_ReadDonglePairStatus();
+    AskUnlessQuitting([] { UsbServer_ReadDonglePairStatus(); });
     closeIfReceiverGone();
 }
 
@@ -243,8 +242,14 @@ bool Match::receiverPresent() const
     const QByteArray vendorId = m_vendorId.toLatin1();
     const QByteArray productId = m_productId.toLatin1();
     int count = MaxPathsPerId;
-    char** found = UsbFinderC_FindHidDevicesByDefaultDeviceId(vendorId.constData(), productId.constData(), &count);
-    return CopyFoundPaths(found, count, PathEncoding::Utf8).contains(m_receiverPath);
+    // Once the quit has begun nothing is searched: the receiver counts as present, and the
+    // quit closes the dialog.
+    return CallUnlessQuitting(
+        [&] {
+            char** found = UsbFinderC_FindHidDevicesByDefaultDeviceId(vendorId.constData(), productId.constData(), &count);
+            return CopyFoundPaths(found, count, PathEncoding::Utf8).contains(m_receiverPath);
+        },
+        true);
 }
 
 void Match::closeIfReceiverGone()

@@ -12,6 +12,7 @@
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
 #include "device/SharedFlags.h"
+#include "device/DataLink.h"
 
 #include "HIDUsb.h"
 
@@ -187,7 +188,7 @@ void UpDateRepair::RunUpgrade()
         return;  // nothing that was not checked is ever sent
     const auto* bytes = reinterpret_cast<const uint8_t*>(image.constData());
     int count = 5;
-    UsbUpgradeC_FindBootDevices(bytes, uint32_t(image.size()), &count);
+    AskUnlessQuitting([&] { UsbUpgradeC_FindBootDevices(bytes, uint32_t(image.size()), &count); });
     if (!m_repairMode && count != 1) {
         showMessage(count == 0 ? NoDeviceText : SameDeviceText);
         return;
@@ -196,7 +197,7 @@ void UpDateRepair::RunUpgrade()
     FirmwareIdle = 0;
     ui->ToolText->setText(UpdateNotMoveText);
     BeginRepairUpgrade(image);
-    UsbUpgrade_Start(bytes, uint32_t(image.size()), OnRepairStatus, 10000);
+    AskUnlessQuitting([&] { UsbUpgrade_Start(bytes, uint32_t(image.size()), OnRepairStatus, 10000); });
     m_armed = false;
     ui->spinBox->show();
     ui->NewHong->hide();

@@ -11,6 +11,9 @@
 #include "support/HidSimScript.h"
 
 #include <QFile>
+#include <QLockFile>
+
+#include <thread>
 
 namespace {
 const QString FailRecordName = QStringLiteral("UpdateFailInfo");
@@ -58,4 +61,16 @@ bool FirmwareWorld::oversize(const QString& name) const
 {
     QFile file(env.programDir() + QStringLiteral("/bin/") + name);
     return file.resize(FirmwareFiles::MaxImageFileSize + 1);
+}
+
+bool FirmwareWorld::reportsEndWhileTheStoreIsHeld()
+{
+    QLockFile held(Registry::settingsFile(QString::fromLatin1(MouseVersionRegistryKey)) + QStringLiteral(".lock"));
+    if (!held.tryLock(0))
+        return false;
+    int delivered = -1;
+    std::thread ask([&delivered] { delivered = HidSim_DeliverPending(3000); });
+    ask.join();
+    held.unlock();
+    return delivered == 0;
 }

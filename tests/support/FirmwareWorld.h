@@ -18,4 +18,10 @@ struct FirmwareWorld : ProgramWorld {
     void writeImage(const QString& name, uint32_t version, uint8_t kind, uint8_t mid, const QByteArray& model) const;
     // Makes that file larger than any image may be (sparse: nothing large is written).
     bool oversize(const QString& name) const;
+    // Holds the settings store's lock, as another copy of the program writing it would, while
+    // the library delivers the reports of the running update or repair (the last one scheduled
+    // later than the call: the library's delays on), and lets go. True when every report was
+    // delivered meanwhile: a status callback waits for nothing, so it writes no record on the
+    // library's thread. Asked off the GUI thread, where the handed-over writes wait until then.
+    static bool reportsEndWhileTheStoreIsHeld();
 };
