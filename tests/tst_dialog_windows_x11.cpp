@@ -487,16 +487,19 @@ QString typedInto(const QString& typedFile)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The other program has the keyboard: a key typed reaches it (within 20 s of tries).
+// The other program has the keyboard: a key typed reaches it (within 20 s of tries). A key of
+// an earlier try may still be on its way then: one more key, once it arrived, comes after all.
 bool keysReach(const QString& typedFile)
 {
     return QTest::qWaitFor(
-        [&typedFile] {
-            const QString before = typedInto(typedFile);
-            return xdotool({"type", "x"})
-                   && QTest::qWaitFor([&typedFile, &before] { return typedInto(typedFile) != before; }, 200);
-        },
-        20000);
+               [&typedFile] {
+                   const QString before = typedInto(typedFile);
+                   return xdotool({"type", "x"})
+                          && QTest::qWaitFor([&typedFile, &before] { return typedInto(typedFile) != before; }, 200);
+               },
+               20000)
+           && xdotool({"type", "."})
+           && QTest::qWaitFor([&typedFile] { return typedInto(typedFile).endsWith(QLatin1Char('.')); }, 5000);
 }
 
 // What `command` prints on its standard output.
