@@ -1,9 +1,11 @@
 #include "common/DisplayServer.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QWindow>
 
 #ifdef KAVRO_HAVE_XCB
+#include <QX11Info>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
@@ -19,8 +21,8 @@ namespace {
 template <typename Reply>
 using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
 
-// The reply of a request; an error (a window gone meanwhile) is dropped here, not left to
-// pile up in the connection's event queue, which nobody reads.
+// The reply of a request; an error (a window gone meanwhile) is dropped here, not handed to Qt
+// as an event (it would print it).
 template <typename Reply, typename Cookie>
 ReplyPointer<Reply> replyOf(Reply* (*reply)(xcb_connection_t*, Cookie, xcb_generic_error_t**), xcb_connection_t* connection,
                             Cookie cookie)
@@ -31,12 +33,13 @@ ReplyPointer<Reply> replyOf(Reply* (*reply)(xcb_connection_t*, Cookie, xcb_gener
     return answer;
 }
 
-// A connection of its own to Qt's X server (Qt's is not reachable through public headers): what
-// it is asked is the server's state, which is the same for every client.
+// Qt's own connection to its X server (the one `-display` names): what is asked here comes
+// after every request Qt made before it. Qt owns it; it is never closed here.
 struct XServer {
     xcb_connection_t* connection = nullptr;
     xcb_window_t root = 0;
     xcb_atom_t managerCheck = XCB_ATOM_NONE;
+    xcb_atom_t activeWindow = XCB_ATOM_NONE;
     xcb_atom_t protocols = XCB_ATOM_NONE;
     xcb_atom_t deleteWindow = XCB_ATOM_NONE;
 };
@@ -48,57 +51,46 @@ xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
     return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-void disconnectXServer();
-
+// Null where Qt runs on no X server (its Wayland plugin, offscreen).
 XServer* xServer()
 {
     static XServer server;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (QGuiApplication::platformName() != QLatin1String("xcb"))
-            return nullptr;
-        int screenNumber = 0;
-        xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-        if (xcb_connection_has_error(connection)) {
-            xcb_disconnect(connection);
-            return nullptr;
-        }
-        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-        for (int i = 0; i < screenNumber && screens.rem; ++i)
-            xcb_screen_next(&screens);
-        if (!screens.rem) {
-            xcb_disconnect(connection);
-            return nullptr;
-        }
+    if (!qGuiApp || !QX11Info::isPlatformX11())
+        return nullptr;
+    xcb_connection_t* connection = QX11Info::connection();
+    if (!connection || xcb_connection_has_error(connection))
+        return nullptr;
+    // The names are the server's: asked again only for another connection (a new application).
+    if (connection != server.connection) {
+        server = XServer{};
         server.connection = connection;
-        server.root = screens.data->root;
+        server.root = xcb_window_t(QX11Info::appRootWindow());
         server.managerCheck = atomNamed(connection, "_NET_SUPPORTING_WM_CHECK");
+        server.activeWindow = atomNamed(connection, "_NET_ACTIVE_WINDOW");
         server.protocols = atomNamed(connection, "WM_PROTOCOLS");
         server.deleteWindow = atomNamed(connection, "WM_DELETE_WINDOW");
-        qAddPostRoutine(disconnectXServer);
     }
-    return server.connection ? &server : nullptr;
+    return &server;
 }
 
-void disconnectXServer()
+// The window `window`'s property `property` names (0 for none).
+xcb_window_t windowProperty(const XServer& server, xcb_window_t window, xcb_atom_t property)
 {
-    if (XServer* server = xServer()) {
-        xcb_disconnect(server->connection);
-        server->connection = nullptr;
-    }
-}
-
-// The window manager's own window (it may hold the keyboard for nobody), 0 without a manager.
-xcb_window_t managerWindow(const XServer& server)
-{
-    if (server.managerCheck == XCB_ATOM_NONE)
+    if (property == XCB_ATOM_NONE)
         return 0;
     const auto reply = replyOf(xcb_get_property_reply, server.connection,
-                               xcb_get_property(server.connection, 0, server.root, server.managerCheck, XCB_ATOM_WINDOW, 0, 1));
+                               xcb_get_property(server.connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1));
     if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < int(sizeof(xcb_window_t)))
         return 0;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
+// The running window manager's own window, 0 where none runs. A manager that ended leaves its
+// property on the root window, naming a window that is gone (or another client's by now).
+xcb_window_t managerWindow(const XServer& server)
+{
+    const xcb_window_t check = windowProperty(server, server.root, server.managerCheck);
+    return check && windowProperty(server, check, server.managerCheck) == check ? check : 0;
 }
 
 bool ownWindow(xcb_window_t id)
@@ -112,28 +104,92 @@ bool ownWindow(xcb_window_t id)
     return false;
 }
 
+KeyboardHolder holderOn(const XServer& server)
+{
+    const auto focus = replyOf(xcb_get_input_focus_reply, server.connection, xcb_get_input_focus(server.connection));
+    if (!focus)
+        return {};
+    const xcb_window_t window = focus->focus;
+    if (window != XCB_NONE && window != XCB_INPUT_FOCUS_POINTER_ROOT && window != server.root) {
+        if (ownWindow(window))
+            return {Keyboard::ThisProgram, window};
+    }
+    const xcb_window_t manager = managerWindow(server);
+    if (!manager) {
+        if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == server.root)
+            return {Keyboard::Nobody, 0};
+        return {Keyboard::OtherProgram, window};
+    }
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == server.root || window == manager)
+        return {Keyboard::KeptByManager, 0, windowProperty(server, server.root, server.activeWindow) == 0};
+    return {Keyboard::OtherProgram, window};
+}
+
+// Watches the pointer leave the program's windows (see keyboardFollowsPointerWithoutManager()).
+class PointerLeaveWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_LEAVE_NOTIFY)
+            return false;
+        const auto* leave = static_cast<const xcb_leave_notify_event_t*>(message);
+        if (leave->mode == XCB_NOTIFY_MODE_NORMAL && leave->detail != XCB_NOTIFY_DETAIL_INFERIOR)
+            pointerLeft(leave->time);
+        return false;
+    }
+
+private:
+    static void pointerLeft(xcb_timestamp_t time)
+    {
+        const XServer* server = xServer();
+        if (!server || QGuiApplication::modalWindow() || holderOn(*server).who != Keyboard::ThisProgram
+            || managerWindow(*server))
+            return;
+        // Into another of the program's windows (a dialog over the window): the keyboard stays.
+        const auto pointer = replyOf(xcb_query_pointer_reply, server->connection,
+                                     xcb_query_pointer(server->connection, server->root));
+        if (!pointer || (pointer->child && ownWindow(pointer->child)))
+            return;
+        xcb_set_input_focus(server->connection, XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT, time);
+        xcb_flush(server->connection);
+    }
+};
+
 }  // namespace
 #endif
 
 KeyboardHolder keyboardHolder()
 {
 #ifdef KAVRO_HAVE_XCB
-    XServer* server = xServer();
-    if (!server)
-        return {};
-    const auto focus = replyOf(xcb_get_input_focus_reply, server->connection, xcb_get_input_focus(server->connection));
-    if (!focus)
-        return {};
-    const xcb_window_t window = focus->focus;
-    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == server->root)
-        return {Keyboard::Nobody, 0};
-    if (ownWindow(window))
-        return {Keyboard::ThisProgram, window};
-    if (window == managerWindow(*server))
-        return {Keyboard::Nobody, 0};
-    return {Keyboard::OtherProgram, window};
+    const XServer* server = xServer();
+    return server ? holderOn(*server) : KeyboardHolder{};
 #else
     return {};
+#endif
+}
+
+bool windowManagerRuns()
+{
+#ifdef KAVRO_HAVE_XCB
+    const XServer* server = xServer();
+    return server && managerWindow(*server);
+#else
+    return false;
+#endif
+}
+
+void keyboardFollowsPointerWithoutManager()
+{
+#ifdef KAVRO_HAVE_XCB
+    static PointerLeaveWatch watch;
+    static bool installed = false;
+    if (!installed && qGuiApp && xServer()) {
+        installed = true;
+        qGuiApp->installNativeEventFilter(&watch);
+    }
 #endif
 }
 

@@ -9,25 +9,44 @@ class QWindow;
 // What the display server says at this moment, ahead of Qt, which learns it from events still on
 // their way (its active window follows a lost keyboard only after 400 ms under X11; a window the
 // window manager has just placed is still where the program asked for it). Asked of the X
-// server where the program runs on one; elsewhere nothing is known and Qt's view stands.
+// server Qt uses (its own connection, so `-display` is followed and each question comes after
+// Qt's requests before it); elsewhere (Qt's Wayland plugin) nothing is known and Qt's view
+// stands.
 namespace DisplayServer {
 
 enum class Keyboard {
-    Unknown,       // no display server that can be asked
-    ThisProgram,   // one of the program's windows has it
-    Nobody,        // no window has it (the root window or the pointer's), or the window manager
-                   // keeps it for nobody
-    OtherProgram,  // a window of another program has it
+    Unknown,         // no display server that can be asked
+    ThisProgram,     // one of the program's windows has it
+    Nobody,          // no window manager runs and no window has it (the root window, or the
+                     // one under the pointer): what is typed goes to the window under the pointer
+    KeptByManager,   // a window manager runs and gives it to no X window (None, the pointer's,
+                     // the root window or the manager's own): under XWayland a Wayland program
+                     // has it, elsewhere the desktop
+    OtherProgram,    // a window of another program has it
 };
 
 struct KeyboardHolder {
     Keyboard who = Keyboard::Unknown;
     // The window that has it (0 for nobody).
     unsigned long window = 0;
+    // For KeptByManager: the manager names no active window either (_NET_ACTIVE_WINDOW 0 or
+    // unset), as when the user went to a program it does not manage; while it still names one,
+    // the keyboard may be on its way to that window (a dialog just closed).
+    bool noActiveWindow = false;
 };
 
 // Who has the keyboard now.
 KeyboardHolder keyboardHolder();
+
+// Whether a window manager runs: the root window's _NET_SUPPORTING_WM_CHECK names a window whose
+// own property names itself.
+bool windowManagerRuns();
+
+// From now on, where no window manager runs: once the pointer leaves the program's windows, the
+// keyboard a click gave one of them follows the pointer again, to the program the user went to
+// (the X server's own rule without a manager; Qt takes the keyboard on every click). A modal
+// dialog of the program keeps it, as it took it. GUI thread.
+void keyboardFollowsPointerWithoutManager();
 
 // Where `window`'s top-left corner is on the screen now (Qt's coordinates); none where it
 // cannot be told (no such server, the window has no native window yet).

@@ -31,6 +31,8 @@ UserPresence::UserPresence(QObject* parent)
 {
     m_seen = m_active;
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &UserPresence::applicationStateChanged);
+    // Without a window manager the user goes back to another program with the pointer alone.
+    DisplayServer::keyboardFollowsPointerWithoutManager();
 }
 
 bool UserPresence::away()
@@ -51,6 +53,12 @@ void UserPresence::wentAway()
 bool UserPresence::keyboardTaken() const
 {
     const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
+    // A window manager that gives it to no X window and names no active window either: the
+    // user is in a program it does not manage (a Wayland program under XWayland) or on the
+    // desktop. While it still names one, the keyboard may only be between two of this
+    // program's windows (a dialog just closed); Qt's loss of it settles that.
+    if (holder.who == DisplayServer::Keyboard::KeptByManager)
+        return holder.noActiveWindow;
     return holder.who == DisplayServer::Keyboard::OtherProgram && holder.window != m_keyboardAtReturn;
 }
 
@@ -65,10 +73,12 @@ void UserPresence::applicationStateChanged(Qt::ApplicationState state)
     }
     if (!wasActive)
         return;
-    // Where no display server can be asked, the program's loss of the keyboard is all there is
-    // to go by.
-    const DisplayServer::Keyboard who = DisplayServer::keyboardHolder().who;
-    if (who == DisplayServer::Keyboard::OtherProgram || who == DisplayServer::Keyboard::Unknown)
+    // Only where no window manager runs does "no window has it" leave the user here: what they
+    // type goes to the window under the pointer. Where no display server can be asked (Qt's
+    // Wayland plugin), the program's loss of the keyboard is all there is to go by.
+    using DisplayServer::Keyboard;
+    const Keyboard who = DisplayServer::keyboardHolder().who;
+    if (who == Keyboard::OtherProgram || who == Keyboard::KeptByManager || who == Keyboard::Unknown)
         setAway(true);
 }
 

@@ -3,11 +3,13 @@
 
 // Whether the user is at the program or went elsewhere, for what comes unasked
 // (common/OwnedDialog.h). The user counts as elsewhere only once they went there: another
-// program took the keyboard from this one after they had been here, or the program was told so
-// (wentAway: the window came back when the tray that held it went). The program's windows
-// having no keyboard is not enough: without a window manager the keyboard falls back to the
-// root window when a dialog closes, and the user goes on typing into the window under the
-// pointer. Until a window of the program has been active, clicked or typed into, the user is
+// program took the keyboard from this one after they had been here, a window manager gave it to
+// no X window (under XWayland a Wayland program has it), or the program was told so (wentAway:
+// the window came back when the tray that held it went). Where no window manager runs, the
+// program's windows having no keyboard is not enough: the keyboard falls back to the root
+// window when a dialog closes, and the user goes on typing into the window under the pointer.
+// Where no X server can be asked (Qt's Wayland plugin), the program's loss of the keyboard, as
+// Qt tells it, is what counts. Until a window of the program has been active, clicked or typed into, the user is
 // taken to be here: they have just started it. They are back once a window of the program is
 // active, or clicked or typed into. GUI thread only.
 class UserPresence : public QObject {

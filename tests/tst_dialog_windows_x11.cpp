@@ -13,6 +13,7 @@
 #include "common/DialogFrame.h"
 #include "common/MessageFilter.h"
 #include "common/ProgramWaits.h"
+#include "common/UserPresence.h"
 #include "device/SharedFlags.h"
 #include "dialogs/LeftButtonOnly.h"
 #include "dialogs/Progress.h"
@@ -170,39 +171,155 @@ std::string fileWith(const QString& path, const QByteArray& content)
     return path.toStdString();
 }
 
+// Xvfb on a free display: its name (":N"), empty where it did not start; `server` is its
+// process (0 where there is no Xvfb).
+std::string startXvfb(pid_t* server)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    *server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    close(pipeFds[1]);
+    std::string display;
+    if (*server) {
+        pollfd wait{pipeFds[0], POLLIN, 0};
+        char text[16] = {};
+        if (poll(&wait, 1, 10000) == 1) {
+            const ssize_t got = read(pipeFds[0], text, sizeof text - 1);
+            if (got > 0)
+                display = ":" + std::to_string(std::atoi(text));
+        }
+    }
+    close(pipeFds[0]);
+    return display;
+}
+
+// What a Wayland compositor's X window manager shows the X clients while a Wayland program has
+// the keyboard, and no more: its check window named on the root window and on itself
+// (_NET_SUPPORTING_WM_CHECK), a window of its own beside it, no active window, and the input
+// focus where it puts it (None, the pointer's root, its own window). It manages no window:
+// the program's windows map where they ask, and take the keyboard as without a manager.
+class StandInManager {
+public:
+    enum class Focus { None, PointerRoot, CheckWindow, OwnWindow };
+
+    StandInManager()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        m_checkAtom = atom("_NET_SUPPORTING_WM_CHECK");
+        // Both mapped, off the screen (a focus needs a viewable window), as a compositor keeps
+        // its own.
+        m_check = window();
+        m_own = window();
+        setRunning(true);
+        property(m_root, m_checkAtom, m_check);
+        m_activeAtom = atom("_NET_ACTIVE_WINDOW");
+        nameActive(XCB_NONE);
+        m_running = sync();
+    }
+    ~StandInManager() { xcb_disconnect(m_connection); }
+
+    bool running() const { return m_running; }
+
+    // A manager that ended leaves the root window's property naming a window that no longer
+    // says it is one.
+    void setRunning(bool running)
+    {
+        if (running)
+            property(m_check, m_checkAtom, m_check);
+        else
+            xcb_delete_property(m_connection, m_check, m_checkAtom);
+        sync();
+    }
+
+    // The window the manager names active (_NET_ACTIVE_WINDOW; none while a Wayland program has
+    // the keyboard).
+    void nameActive(WId window)
+    {
+        property(m_root, m_activeAtom, xcb_window_t(window));
+        sync();
+    }
+
+    // The keyboard given as the compositor gives it when a Wayland program takes it.
+    bool focus(Focus where)
+    {
+        const xcb_window_t to = where == Focus::None          ? xcb_window_t(XCB_NONE)
+                                : where == Focus::PointerRoot ? xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT)
+                                : where == Focus::CheckWindow ? m_check
+                                                              : m_own;
+        return !xcb_request_check(m_connection, xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT,
+                                                                              to, XCB_CURRENT_TIME));
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+    xcb_window_t window()
+    {
+        const xcb_window_t id = xcb_generate_id(m_connection);
+        const uint32_t overrideRedirect = 1;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, id, m_root, -100, -100, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, &overrideRedirect);
+        xcb_map_window(m_connection, id);
+        return id;
+    }
+    void property(xcb_window_t on, xcb_atom_t name, xcb_window_t value)
+    {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, on, name, XCB_ATOM_WINDOW, 32, 1, &value);
+    }
+    bool sync()
+    {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        std::free(reply);
+        return reply != nullptr;
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    xcb_atom_t m_checkAtom = XCB_ATOM_NONE;
+    xcb_atom_t m_activeAtom = XCB_ATOM_NONE;
+    xcb_window_t m_check = 0;
+    xcb_window_t m_own = 0;
+    bool m_running = false;
+};
+
+// The stand-in manager of this run, where it runs under one.
+StandInManager* standInManager = nullptr;
+
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
-// session bus its settings need, fluxbox or i3, in a home of its own; or none); on success DISPLAY names
-// the display and Qt is to use it. `unavailable` says why not otherwise.
+// session bus its settings need, fluxbox or i3, in a home of its own; the stand-in of an XWayland
+// manager; or none); on success DISPLAY names the display and Qt is to use it. `unavailable` says why not otherwise.
 class XServerWithManager {
 public:
     explicit XServerWithManager(const std::string& manager)
     {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            unavailable = "no pipe for Xvfb's display number";
-            return;
-        }
-        m_server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24",
-                          "-nolisten", "tcp"});
-        close(pipeFds[1]);
-        std::string display;
-        if (m_server) {
-            pollfd wait{pipeFds[0], POLLIN, 0};
-            char text[16] = {};
-            if (poll(&wait, 1, 10000) == 1) {
-                const ssize_t got = read(pipeFds[0], text, sizeof text - 1);
-                if (got > 0)
-                    display = std::to_string(std::atoi(text));
-            }
-        }
-        close(pipeFds[0]);
+        const std::string display = startXvfb(&m_server);
         if (display.empty()) {
             unavailable = m_server ? "Xvfb did not start" : "no Xvfb (scripts/deps installs it)";
             return;
         }
-        setenv("DISPLAY", (":" + display).c_str(), 1);
+        setenv("DISPLAY", display.c_str(), 1);
         // "none": the bare server, as a kiosk or a display-less run has it.
         if (manager == "none") {
+            useServer();
+            return;
+        }
+        if (manager == "stand-in") {
+            m_standIn = std::make_unique<StandInManager>();
+            if (!m_standIn->running()) {
+                unavailable = "the stand-in window manager could not start";
+                return;
+            }
+            standInManager = m_standIn.get();
             useServer();
             return;
         }
@@ -254,6 +371,8 @@ public:
     }
     ~XServerWithManager()
     {
+        standInManager = nullptr;
+        m_standIn.reset();
         stop(m_manager);
         stop(m_server);
     }
@@ -271,6 +390,7 @@ private:
     QTemporaryDir m_home;
     pid_t m_server = 0;
     pid_t m_manager = 0;
+    std::unique_ptr<StandInManager> m_standIn;
 };
 
 std::string skipReason;
@@ -308,11 +428,14 @@ bool clickAt(const QPoint& global)
 }
 
 // The window of another program, which takes the keyboard when it shows. What is typed into
-// it is kept in `typedFile`, when one is named.
+// it is kept in `typedFile`, when one is named. Beside the stand-in manager, the program stands
+// for a Wayland program: it takes the keyboard by a grab, as the compositor hands a Wayland
+// program the keys, leaving the X focus to the stand-in.
 class OtherProgram {
 public:
     explicit OtherProgram(const QString& typedFile = QString())
-        : m_pid(spawn({QCoreApplication::applicationFilePath().toStdString(), "--other-program",
+        : m_pid(spawn({QCoreApplication::applicationFilePath().toStdString(),
+                       standInManager ? "--grabbing-program" : "--other-program",
                        typedFile.isEmpty() ? std::string("-") : typedFile.toStdString()}))
     {
     }
@@ -325,6 +448,7 @@ private:
 int runOtherProgram(int argc, char* argv[])
 {
     QApplication app(argc, argv);
+    const bool grabs = std::string(argv[1]) == "--grabbing-program";
     const QString typedFile = QString::fromLocal8Bit(argv[2]);
     QLineEdit edit;
     edit.setWindowTitle(QStringLiteral("another program"));
@@ -337,6 +461,20 @@ int runOtherProgram(int argc, char* argv[])
                 file.write(text.toUtf8());
         });
     }
+    if (grabs) {
+        // Once it is on the screen (a grab needs a viewable window).
+        auto* grab = new QTimer(&edit);
+        QObject::connect(grab, &QTimer::timeout, &edit, [&edit, grab] {
+            if (edit.windowHandle() && edit.windowHandle()->isExposed() && edit.windowHandle()->setKeyboardGrabEnabled(true)) {
+                grab->stop();
+                edit.grabKeyboard();
+            }
+        });
+        grab->start(20);
+        edit.setAttribute(Qt::WA_ShowWithoutActivating);
+        edit.show();
+        return app.exec();
+    }
     edit.show();
     edit.activateWindow();
     return app.exec();
@@ -347,6 +485,21 @@ QString typedInto(const QString& typedFile)
 {
     QFile file(typedFile);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The other program has the keyboard: a key typed reaches it (within 20 s of tries). A key of
+// an earlier try may still be on its way then: one more key, once it arrived, comes after all.
+bool keysReach(const QString& typedFile)
+{
+    return QTest::qWaitFor(
+               [&typedFile] {
+                   const QString before = typedInto(typedFile);
+                   return xdotool({"type", "x"})
+                          && QTest::qWaitFor([&typedFile, &before] { return typedInto(typedFile) != before; }, 200);
+               },
+               20000)
+           && xdotool({"type", "."})
+           && QTest::qWaitFor([&typedFile] { return typedInto(typedFile).endsWith(QLatin1Char('.')); }, 5000);
 }
 
 // What `command` prints on its standard output.
@@ -461,6 +614,38 @@ int runStartWithTwins(int argc, char* argv[])
             }
         });
         look->start(20);
+    });
+}
+
+// The program on Qt's -display, as a child of presenceAndCloseFollowTheServerQtUses: once its
+// window is active a notice opens over it ("MODAL <window>" once on the screen); once the user
+// counts as elsewhere, "AWAY".
+int runReportingPresence(int argc, char* argv[])
+{
+    return runDrivenProgram(argc, argv, [](DialogMain* top, const QByteArray&) {
+        auto* look = new QTimer(top);
+        const auto stage = std::make_shared<int>(0);
+        QObject::connect(look, &QTimer::timeout, top, [top, look, stage] {
+            if (*stage == 0 && top->isActiveWindow()) {
+                *stage = 1;
+                QTimer::singleShot(0, top, [top] {
+                    LeftButtonOnly notice;
+                    placeCentred(&notice, top, 50, 70);
+                    notice.exec();
+                });
+            } else if (*stage == 1) {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal->windowHandle()->isExposed()) {
+                    *stage = 2;
+                    sayLine("MODAL " + QByteArray::number(qulonglong(top->winId())));
+                }
+            } else if (*stage == 2 && UserPresence::instance()->away()) {
+                look->stop();
+                sayLine("AWAY");
+            }
+        });
+        look->start(20);
+        top->activateWindow();
     });
 }
 
@@ -611,6 +796,35 @@ struct ReceiverMousesFrame {
     Dialog* frame = nullptr;
 };
 
+// Through a load the user did not ask for: whether its busy dialog waited or came on the
+// screen, and how often a window of the program took the keyboard.
+struct UnaskedLoadWatch {
+    explicit UnaskedLoadWatch(const UpDataParam* busy)
+    {
+        m_focus = QObject::connect(qApp, &QGuiApplication::focusWindowChanged,
+                                   [this](QWindow* window) { keyboardTaken += window != nullptr; });
+        QObject::connect(&m_look, &QTimer::timeout, [this, busy] {
+            busyWaited = busyWaited || busy->waitsForOwner();
+            busyMapped = busyMapped || busy->isVisible();
+        });
+        m_look.start(10);
+    }
+    ~UnaskedLoadWatch() { stop(); }
+    void stop()
+    {
+        m_look.stop();
+        QObject::disconnect(m_focus);
+    }
+
+    int keyboardTaken = 0;
+    bool busyWaited = false;
+    bool busyMapped = false;
+
+private:
+    QTimer m_look;
+    QMetaObject::Connection m_focus;
+};
+
 }  // namespace
 
 class DialogWindowsX11Test : public QObject {
@@ -640,6 +854,14 @@ private slots:
     void twoUnaskedNoticesWaitTogether_data();
     void twoUnaskedNoticesWaitTogether();
     void noticeRightAfterTheUserLeftWaits();
+    void unaskedLoadWaitsWhileNoXWindowHasTheKeyboard_data();
+    void unaskedLoadWaitsWhileNoXWindowHasTheKeyboard();
+    void twinsNoticeWaitsWhileNoXWindowHasTheKeyboard_data();
+    void twinsNoticeWaitsWhileNoXWindowHasTheKeyboard();
+    void noticeRightAfterTheKeyboardWentToNoXWindowWaits_data();
+    void noticeRightAfterTheKeyboardWentToNoXWindowWaits();
+    void presenceAndCloseFollowTheServerQtUses();
+    void keysFollowThePointerAfterAClickWithoutManager();
     void startNoticeShowsCentred();
     void spaceOnAReceiverMousesFrameOpensPairing();
     void keyIntoTheWindowBringsAWaitingNotice();
@@ -650,6 +872,11 @@ private slots:
 
 private:
     QWidget* showWindow();
+    // Beside the stand-in manager (running, or ended as the case says): the user goes to a
+    // program that is no X window, holding the keyboard from now on, which keeps what is typed
+    // in `typedFile`; the stand-in gives the X focus to `focus`. False where the program's
+    // window stays active or the keys do not reach that program.
+    bool goToAProgramWithoutXWindow(StandInManager::Focus focus, const QString& typedFile, std::unique_ptr<OtherProgram>* other);
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<DialogMain> m_window;
@@ -911,30 +1138,19 @@ void DialogWindowsX11Test::unaskedLoadLeavesTheOtherProgramOnTop()
     OtherProgram other(typedFile);
     QTRY_VERIFY_WITH_TIMEOUT(!QGuiApplication::focusWindow(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(otherProgramOnTop({window.winId()}), 5000);
-    int keyboardTaken = 0;
-    const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
-                                                  [&keyboardTaken](QWindow* window) { keyboardTaken += window != nullptr; });
     // Looked at all through the load: the busy dialog waits, and is never on the screen.
-    bool busyWaited = false;
-    bool busyMapped = false;
-    QTimer look;
-    connect(&look, &QTimer::timeout, this, [&] {
-        busyWaited = busyWaited || busy->waitsForOwner();
-        busyMapped = busyMapped || busy->isVisible();
-    });
-    look.start(10);
+    UnaskedLoadWatch load(busy);
     const int mark = world.hub.mark();
     HidSim_SetAwake(world.mouse.mouse, 1);
-    QVERIFY(QTest::qWaitFor([&] { return busyWaited; }, 15000));
+    QVERIFY(QTest::qWaitFor([&] { return load.busyWaited; }, 15000));
     QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
     QVERIFY(waitForLoad(world.hub, mark));
     QVERIFY(xdotool({"type", "--delay", "20", "de"}));
-    look.stop();
-    QVERIFY2(!busyMapped, "the busy dialog came while the user was in another program");
+    load.stop();
+    QVERIFY2(!load.busyMapped, "the busy dialog came while the user was in another program");
     QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), QStringLiteral("ab cde"), 5000);
     QVERIFY2(otherProgramOnTop({window.winId()}), "the window came over the other program");
-    disconnect(watch);
-    QCOMPARE(keyboardTaken, 0);
+    QCOMPARE(load.keyboardTaken, 0);
     QCOMPARE(frame->findChild<QLabel*>(QStringLiteral("label_2"))->text(), QStringLiteral("80%"));
 
     // The user comes back: the window takes the keyboard, and nothing waits for it any more.
@@ -1079,11 +1295,7 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         }
         const QString typedFile = folder.filePath(QStringLiteral("typed%1").arg(round));
         OtherProgram other(typedFile);
-        // The other program has the keyboard once a key typed reaches it.
-        const auto otherHasTheKeyboard = [&typedFile] {
-            return xdotool({"type", "x"}) && QTest::qWaitFor([&typedFile] { return !typedInto(typedFile).isEmpty(); }, 200);
-        };
-        QVERIFY2(QTest::qWaitFor(otherHasTheKeyboard, 20000), "the other program never had the keyboard");
+        QVERIFY2(keysReach(typedFile), "the other program never had the keyboard");
         int keyboardTaken = 0;
         const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                                                       [&keyboardTaken](QWindow* w) { keyboardTaken += w != nullptr; });
@@ -1131,6 +1343,292 @@ void DialogWindowsX11Test::noticeRightAfterTheUserLeftWaits()
     notice.setModal(true);  // as its exec() makes it
     notice.show();
     QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came over the program in use");
+}
+
+// Beside the stand-in of a Wayland compositor's X window manager (XWayland under sway or
+// mutter): a program that is no X window has the keyboard, and the X focus is None, the
+// pointer's root, the manager's window or a window of its own. The program was active before.
+// Where a manager runs that counts as the user elsewhere; where it ended (its check window no
+// longer says it is one) it is "no window has the keyboard" without a manager: the user is here.
+// The cases by name: where the stand-in puts the focus, whether it runs (or ended), and whether
+// it still names the program's window active (as one that is about to hand it the keyboard).
+void addKeyboardRows(const QList<QByteArray>& names)
+{
+    QTest::addColumn<int>("focus");
+    QTest::addColumn<bool>("managerRuns");
+    QTest::addColumn<bool>("namesTheWindow");
+    using Focus = StandInManager::Focus;
+    const struct {
+        const char* name;
+        Focus focus;
+        bool managerRuns;
+        bool namesTheWindow;
+    } rows[] = {
+        {"focus None", Focus::None, true, false},
+        {"focus PointerRoot", Focus::PointerRoot, true, false},
+        {"focus on the manager's window", Focus::CheckWindow, true, false},
+        {"focus on another window of the compositor", Focus::OwnWindow, true, false},
+        {"focus None, the window still named active", Focus::None, true, true},
+        {"focus None, the manager ended", Focus::None, false, false},
+    };
+    for (const auto& row : rows) {
+        if (names.contains(row.name))
+            QTest::newRow(row.name) << int(row.focus) << row.managerRuns << row.namesTheWindow;
+    }
+}
+
+// The case's row: the stand-in running or ended as it says; both set back when the case ends.
+struct StandInCase {
+    StandInCase()
+    {
+        QFETCH(int, focus);
+        QFETCH(bool, managerRuns);
+        QFETCH(bool, namesTheWindow);
+        this->focus = StandInManager::Focus(focus);
+        this->managerRuns = managerRuns;
+        this->namesTheWindow = namesTheWindow;
+        standInManager->setRunning(managerRuns);
+    }
+    ~StandInCase()
+    {
+        standInManager->setRunning(true);
+        standInManager->nameActive(0);
+    }
+
+    StandInManager::Focus focus;
+    bool managerRuns;
+    bool namesTheWindow;
+};
+
+bool DialogWindowsX11Test::goToAProgramWithoutXWindow(StandInManager::Focus focus, const QString& typedFile,
+                                                      std::unique_ptr<OtherProgram>* other)
+{
+    *other = std::make_unique<OtherProgram>(typedFile);
+    // The keys go to that program once it holds them (until then, with the focus None, to no
+    // window), and the pointer is over it; then the focus goes where the case puts it.
+    return xdotool({"mousemove", "1000", "720"}) && standInManager->focus(StandInManager::Focus::None)
+           && QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 10000)
+           && keysReach(typedFile) && standInManager->focus(focus);
+}
+
+// The frame of a sleeping mouse; the user went to a program that is no X window; the mouse
+// wakes. Beside a running manager (also one that still names the program's window active) the
+// load's busy dialog waits, never mapped, the program takes no keyboard and every key typed
+// meanwhile reaches the other program; beside one that ended the busy dialog shows at once (the
+// keys still reach the other program, which holds them).
+void DialogWindowsX11Test::unaskedLoadWaitsWhileNoXWindowHasTheKeyboard_data()
+{
+    addKeyboardRows({"focus None", "focus None, the window still named active", "focus None, the manager ended"});
+}
+
+void DialogWindowsX11Test::unaskedLoadWaitsWhileNoXWindowHasTheKeyboard()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (!standInManager)
+        QSKIP("runs beside the stand-in of an XWayland window manager (--window-manager stand-in)");
+    const StandInCase row;
+    m_env.reset();
+    ReceiverMousesFrame world(false);
+    QVERIFY(world.frame);
+    if (row.namesTheWindow)
+        standInManager->nameActive(world.window.winId());
+    UpDataParam* busy = world.frame->busyDialog();
+    QTemporaryDir folder;
+    const QString typedFile = folder.filePath(QStringLiteral("typed"));
+    std::unique_ptr<OtherProgram> other;
+    QVERIFY(goToAProgramWithoutXWindow(row.focus, typedFile, &other));
+    UnaskedLoadWatch load(busy);
+    const QString before = typedInto(typedFile);
+    const int mark = world.hub.mark();
+    HidSim_SetAwake(world.mouse.mouse, 1);
+    QVERIFY(QTest::qWaitFor([&] { return load.busyWaited || load.busyMapped; }, 15000));
+    QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
+    QVERIFY(waitForLoad(world.hub, mark));
+    load.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
+    if (row.managerRuns) {
+        QVERIFY2(!load.busyMapped, "the busy dialog came while the user was in another program");
+        QCOMPARE(load.keyboardTaken, 0);
+    } else {
+        QVERIFY2(load.busyMapped && !load.busyWaited, "without a window manager the user counts as at the program");
+    }
+    QVERIFY(!busy->waitsForOwner());
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// The tiles of a mouse on its cable; the user went to a program that is no X window; an
+// identical mouse is plugged. Beside a running manager the identical-devices notice waits,
+// never mapped, and what is typed reaches the other program (a typed Space would close the
+// notice unread); beside one that ended it shows at once.
+void DialogWindowsX11Test::twinsNoticeWaitsWhileNoXWindowHasTheKeyboard_data()
+{
+    addKeyboardRows({"focus None", "focus None, the manager ended"});
+}
+
+void DialogWindowsX11Test::twinsNoticeWaitsWhileNoXWindowHasTheKeyboard()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (!standInManager)
+        QSKIP("runs beside the stand-in of an XWayland window manager (--window-manager stand-in)");
+    const StandInCase row;
+    m_env.reset();
+    ProgramWorld world;
+    SimScript::addReceiverMouse(1);
+    DialogMain window;
+    window.move(100, 50);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(SimScript::settle());
+    if (row.namesTheWindow)
+        standInManager->nameActive(window.winId());
+    QTemporaryDir folder;
+    const QString typedFile = folder.filePath(QStringLiteral("typed"));
+    std::unique_ptr<OtherProgram> other;
+    QVERIFY(goToAProgramWithoutXWindow(row.focus, typedFile, &other));
+    const QString before = typedInto(typedFile);
+    // The notice runs its own loop inside the plug's delivery: looked at from a timer.
+    QPointer<QuestiondialogB> notice;
+    bool waited = false;
+    bool mapped = false;
+    bool typed = false;
+    QTimer look;
+    connect(&look, &QTimer::timeout, this, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<QuestiondialogB*>(widget))
+                notice = found;
+        }
+        if (!notice || !(notice->waitsForOwner() || notice->isVisible()))
+            return;
+        look.stop();
+        waited = notice->waitsForOwner();
+        typed = xdotool({"type", "--delay", "20", "ab c"})
+                && QTest::qWaitFor([&] { return typedInto(typedFile) == before + QStringLiteral("ab c"); }, 5000);
+        mapped = notice->isVisible();
+        notice->reject();
+    });
+    look.start(10);
+    SimScript::addReceiverMouse(1);
+    QVERIFY2(SimScript::deliverUntil([&] { return !look.isActive(); }, 20000), "no identical-devices notice");
+    QVERIFY2(typed, qPrintable(QStringLiteral("typed into the other program: ") + typedInto(typedFile)));
+    if (row.managerRuns)
+        QVERIFY2(waited && !mapped, "the notice came while the user was in another program");
+    else
+        QVERIFY2(mapped && !waited, "without a window manager the user counts as at the program");
+}
+
+// The user switches to a program that is no X window and a notice comes at once, while Qt
+// still counts this program active: beside a running manager it waits; beside one that ended
+// it shows, and so it does while the manager still names the program's window active (the
+// keyboard may be only between two of its windows: Qt's loss of it, a moment later, decides).
+void DialogWindowsX11Test::noticeRightAfterTheKeyboardWentToNoXWindowWaits_data()
+{
+    addKeyboardRows({"focus None", "focus PointerRoot", "focus on the manager's window",
+                     "focus on another window of the compositor", "focus None, the window still named active",
+                     "focus None, the manager ended"});
+}
+
+void DialogWindowsX11Test::noticeRightAfterTheKeyboardWentToNoXWindowWaits()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (!standInManager)
+        QSKIP("runs beside the stand-in of an XWayland window manager (--window-manager stand-in)");
+    const StandInCase row;
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    if (row.namesTheWindow)
+        standInManager->nameActive(window->winId());
+    LeftButtonOnly notice;
+    placeCentred(&notice, window, 50, 70);
+    notice.setModal(true);  // as its exec() makes it
+    // No event runs between the switch and the notice: Qt still has the program active.
+    QVERIFY(standInManager->focus(row.focus));
+    QCOMPARE(QGuiApplication::applicationState(), Qt::ApplicationActive);
+    notice.show();
+    if (row.managerRuns && !row.namesTheWindow) {
+        QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came over the program in use");
+        // Qt follows (the program goes inactive), so that the next case's window, once active,
+        // has the user back.
+        QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::applicationState() != Qt::ApplicationActive, 5000);
+    } else {
+        QVERIFY2(!notice.waitsForOwner() && notice.isVisible(),
+                 row.managerRuns ? "the notice waited while the window manager named the window active"
+                             : "without a window manager the user counts as at the program");
+    }
+}
+
+// The program started with Qt's -display naming this test's X server while DISPLAY names a
+// second one: when another program takes the keyboard here the user counts as elsewhere, and
+// the window manager's close of the window ends the program while a modal notice blocks the
+// window, both asked of and read from the server Qt uses.
+void DialogWindowsX11Test::presenceAndCloseFollowTheServerQtUses()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    pid_t secondServer = 0;
+    const std::string secondDisplay = startXvfb(&secondServer);
+    const auto stopSecond = qScopeGuard([&secondServer] { stop(secondServer); });
+    QVERIFY2(!secondDisplay.empty(), "a second Xvfb did not start");
+    QProcessEnvironment environment = childEnvironment(m_env->home());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("DISPLAY"), QString::fromStdString(secondDisplay));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--reporting-presence"), QStringLiteral("-"), QStringLiteral("-display"),
+                   QString::fromLocal8Bit(qgetenv("DISPLAY"))});
+    const auto end = qScopeGuard([&program] {
+        if (!program.waitForFinished(program.state() == QProcess::NotRunning ? 0 : 10000)) {
+            program.kill();
+            program.waitForFinished();
+        }
+    });
+    QByteArray told;
+    QVERIFY2(waitForLine(program, "MODAL ", &told, 60000), told.constData());
+    const QRegularExpressionMatch modal = QRegularExpression(QStringLiteral("MODAL (\\d+)\n")).match(QString::fromLatin1(told));
+    QVERIFY2(modal.hasMatch(), told.constData());
+    {
+        OtherProgram other;
+        QVERIFY2(waitForLine(program, "AWAY\n", &told, 30000), told.constData());
+    }
+    QVERIFY(askToClose(WId(modal.captured(1).toULongLong()), "WM_DELETE_WINDOW"));
+    QVERIFY2(waitForLine(program, "ENDED 0\n", &told, 30000), told.constData());
+}
+
+// Without a window manager (a kiosk with two programs): the user clicks into the program's
+// window, which takes the keyboard, then goes back to the other program with the pointer alone
+// and types there: every key reaches that program, none the program's window (Space over a
+// receiver mouse's frame would open the pairing dialog).
+void DialogWindowsX11Test::keysFollowThePointerAfterAClickWithoutManager()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (windowManager != "none")
+        QSKIP("a window manager hands out the keyboard itself");
+    m_env.reset();
+    ReceiverMousesFrame world(true);
+    QVERIFY(world.frame);
+    DialogMain& window = world.window;
+    ModalAnswerer answerer;
+    answerer.on(QStringLiteral("Match"), [](QWidget* pairing) { pairing->close(); });
+    QTemporaryDir folder;
+    const QString typedFile = folder.filePath(QStringLiteral("typed"));
+    OtherProgram other(typedFile);
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+    QVERIFY(clickAt(window.mapToGlobal(QPoint(30, window.height() - 30))));
+    QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window.windowHandle(), 5000);
+    QVERIFY(xdotool({"mousemove", "1000", "720"}));
+    QVERIFY2(keysReach(typedFile), "what is typed over the other program goes to the program's window");
+    const QString before = typedInto(typedFile);
+    QVERIFY(xdotool({"type", "--delay", "20", "ab c d"}));
+    QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c d"), 5000);
+    QVERIFY2(!answerer.handled().contains(QStringLiteral("Match")), "a typed Space reached the program's window");
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
 }
 
 // The notice of two identical mice at the program's start (a start of its own each time: a
@@ -1405,10 +1903,12 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
 
 int main(int argc, char* argv[])
 {
-    if (argc > 2 && std::string(argv[1]) == "--other-program")
+    if (argc > 2 && (std::string(argv[1]) == "--other-program" || std::string(argv[1]) == "--grabbing-program"))
         return runOtherProgram(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--start-with-twins")
         return runStartWithTwins(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--reporting-presence")
+        return runReportingPresence(argc, argv);
     // "--window-manager NAME" picks the manager (openbox without it, "none" for none); the rest
     // goes to Qt Test.
     std::string& manager = windowManager;
