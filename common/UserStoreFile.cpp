@@ -129,6 +129,14 @@ LockCheck checkLock(const QString& lockPath, qint64 minAgeMs)
             return {StoreLock::Held, QString()};
         }
     }
+    // Still the file looked at (not one made anew after another hand removed it): else it is
+    // looked at again at the next write.
+    struct stat now {};
+    if ((link ? ::stat(name.constData(), &now) : ::lstat(name.constData(), &now)) != 0
+        || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+        ::close(fd);
+        return {StoreLock::Held, QString()};
+    }
     // No process holds it: left by one that ended (killed while it wrote it, or its pid now
     // another's or the program's own), or copied there. Removed while the flock is kept, so
     // that nobody takes it meanwhile; for a link, the link's own name.
@@ -164,7 +172,7 @@ void tellLockTrouble(const QString& path, const LockCheck& check)
 {
     const QString lock = nativePath(path + QStringLiteral(".lock"));
     if (check.state == StoreLock::Held)
-        tellOnce(path, QStringLiteral("%1: in use by another process; the changes to %2 are kept and written once it is free")
+        tellOnce(path, QStringLiteral("%1: in use; the changes to %2 are kept and written once it is free")
                            .arg(lock, nativePath(path)));
     else
         tellOnce(path, QStringLiteral("%1: %2, where the lock of %3 goes: nothing can be written there until it is "

@@ -68,6 +68,7 @@ private slots:
     void userSettingsWaitForTheirLock();
     void lockThatAppearsWhileRunningGoesOnceOld();
     void heldLockIsWaitedForAMomentOnly();
+    void lockInAReadOnlyFolder();
 
 private:
     QString versionStore() const { return Registry::settingsFile(VersionKey); }
@@ -471,6 +472,32 @@ void SettingsStoresTest::heldLockIsWaitedForAMomentOnly()
     QCOMPARE(Registry::value(VersionKey, "Next").toInt(), 19);
     held.unlock();
     QTRY_VERIFY_WITH_TIMEOUT(fileBytes(versionStore()).contains("Next=19"), 5000);
+}
+
+// A lock no process holds, in a settings folder the user may not write: it cannot be removed,
+// which is told; the writes do not wait, and are made once the folder may be written again.
+void SettingsStoresTest::lockInAReadOnlyFolder()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may write into any folder: run the test as a user");
+    const QString folder = QFileInfo(versionStore()).absolutePath();
+    QVERIFY(writeFile(versionLock(), halfWrittenLock(endedPid())));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    StoreLock state = StoreLock::Free;
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray told = standardErrorOf([&] {
+        state = Registry::clearAbandonedLock(VersionKey);
+        Registry::setValue(VersionKey, "MouseVer106", "v1.6");
+    });
+    const qint64 took = clock.elapsed();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(state, StoreLock::Unusable);
+    QVERIFY2(told.contains("a lock no process holds, which cannot be removed") && told.count('\n') == 1,
+             told.constData());
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QCOMPARE(Registry::value(VersionKey, "MouseVer106").toString(), QStringLiteral("v1.6"));
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(versionStore()).contains("MouseVer106=v1.6"), 5000);
 }
 
 QTEST_GUILESS_MAIN(SettingsStoresTest)
