@@ -251,6 +251,12 @@ void SettingsStoresTest::abandonedLockGoesAtTheStart_data()
     QTest::newRow("half written by a kill") << halfWrittenLock(endedPid());
     QTest::newRow("garbage") << QByteArray("\x01\xff not a lock \x7f\n\n\n", 19);
     QTest::newRow("an ended process's, whole") << fullLock(endedPid());
+    // A pid another program runs as now (this test's parent), with its name: Qt takes it for
+    // a live holder, but that process holds no lock.
+    QTest::newRow("a live process of another program")
+        << fullLock(::getppid(), QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(::getppid())))
+                                     .fileName()
+                                     .toUtf8());
     // A pid reused: Qt takes the program's own running pid for a live holder.
     QTest::newRow("the program's own pid")
         << fullLock(QCoreApplication::applicationPid(), QCoreApplication::applicationName().toUtf8());

@@ -20,6 +20,8 @@
 #include "support/TestEnv.h"
 #include "support/WindowClick.h"
 
+#include "HIDUsbControl.h"
+
 #include "app/QuitSignals.h"
 
 #include <QApplication>
@@ -155,13 +157,15 @@ private:
     protected:
         bool eventFilter(QObject* watched, QEvent* event) override
         {
-            // The version is handed over just before the record takes it: a call queued to the
-            // application may be the handed-over write, whose record comes a moment later.
+            // The version is handed over just before the record takes it: once the version was
+            // asked, a call queued to the application may be the handed-over write, whose record
+            // comes a moment later (or another, such as the cache's, while the data thread waits
+            // for this one: then the wait is given up).
             bool handedOver = !CurrentDeviceRecord().mouseVersion.isEmpty();
-            if (!handedOver && event->type() == QEvent::MetaCall && watched == qApp) {
+            if (!handedOver && event->type() == QEvent::MetaCall && watched == qApp && versionAsked()) {
                 QElapsedTimer clock;
                 clock.start();
-                while (!handedOver && clock.elapsed() < 200) {
+                while (!handedOver && clock.elapsed() < 1000) {
                     QThread::msleep(1);
                     handedOver = !CurrentDeviceRecord().mouseVersion.isEmpty();
                 }
@@ -174,6 +178,16 @@ private:
         }
 
     private:
+        static bool versionAsked()
+        {
+            for (int i = 0; i < HidSim_CallLogCount(); ++i) {
+                char entry[256] = {};
+                if (HidSim_CallLogEntry(i, entry, sizeof entry) == 0 && std::strncmp(entry, "UsbServer_ReadVersion", 21) == 0)
+                    return true;
+            }
+            return false;
+        }
+
         DialogMain* m_top;
     };
 
