@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 
+#include <thread>
+
 class QSocketNotifier;
 class QWidget;
 
@@ -10,9 +12,15 @@ class QWidget;
 // handlers are back to the default: a second one ends a program that hangs in its quit.
 // One instance at a time; its destruction puts the default handling back. Without a pipe
 // nothing is installed, and the signals end the program as before.
+//
+// The quit must not hang on what the GUI thread waits for (a settings lock that is never given
+// back, whatever else): a watcher thread ends the process with status 0 when it has not ended
+// GraceMs after the first signal, with one line on standard error.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:
+    static constexpr int GraceMs = 10000;
+
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;
 
@@ -27,4 +35,6 @@ private:
 
     int m_readEnd = -1;
     QSocketNotifier* m_notifier = nullptr;
+    int m_watchEnds[2] = {-1, -1};  // the watcher's pipe: 1 for a signal, 0 for this object's end
+    std::thread m_watcher;
 };

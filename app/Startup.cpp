@@ -7,6 +7,7 @@
 #include "app/UserFolders.h"
 #include "common/AppPaths.h"
 #include "common/Fonts.h"
+#include "common/MacroSetting.h"
 #include "common/MessageFilter.h"
 #include "common/PictureCache.h"
 #include "common/ProgramName.h"
@@ -21,6 +22,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
+
+#include <algorithm>
+#include <iterator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -74,16 +78,22 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
         runStartNotice(notice, *quitSignals);
         return 0;
     }
-    // This is the only copy now: a lock file of a settings store is one that a killed copy left.
-    Registry::clearAbandonedLock(QString::fromLatin1(MouseVersionRegistryKey));
-    Registry::clearAbandonedLock(DialogMain::installerRegistryPath());
-    clearAbandonedStoreLock(userDir + QStringLiteral("/Macro.ini"));
+    // This is the only copy now: a lock file of a settings store that no process holds is one
+    // that a killed copy left (or a copy of the settings brought along).
+    const StoreLock locks[] = {Registry::clearAbandonedLock(QString::fromLatin1(MouseVersionRegistryKey)),
+                               Registry::clearAbandonedLock(DialogMain::installerRegistryPath()),
+                               clearAbandonedStoreLock(userDir + QStringLiteral("/Macro.ini"))};
+    const bool lockInTheWay = std::find(std::begin(locks), std::end(locks), StoreLock::Unusable) != std::end(locks);
 
     // Before the top window: a crash on the choice page, or while it is built, is reported too.
     CrashHandler().install();
+    // Nothing the user chooses could be kept: better said now than found at the next start.
     if (!userFolderReady) {
-        // Nothing the user chooses could be kept: better said now than found at the next start.
         UserFolderFail notice;
+        if (!runStartNotice(notice, *quitSignals))
+            return 0;
+    } else if (lockInTheWay) {
+        UserFolderFail notice(UserFolderFail::Reason::StoreLock);
         if (!runStartNotice(notice, *quitSignals))
             return 0;
     }
@@ -92,7 +102,9 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     endWithWindow(top);
     top->show();
     const int status = app.exec();
-    // What a library callback handed over at the very end is kept too.
-    Registry::writeHandedOver();
+    // What a library callback handed over at the very end is kept too, and what waited for a
+    // store's lock is written where it can be now.
+    Registry::writeBeforeTheEnd();
+    MacroSetting::instance()->writeBeforeTheEnd();
     return status;
 }

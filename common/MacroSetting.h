@@ -1,5 +1,6 @@
 #pragma once
 #include <QHash>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 
@@ -7,9 +8,12 @@ class QSettings;
 
 // Store over the user settings file "/Macro.ini" in the per-user folder (language index,
 // start with the session, a few page values). One process-wide object, created on first
-// use and never destroyed. Every write reaches the disk at once: the tray's exit ends the
-// process without any flush. A damaged file (a pipe, device or folder, over
-// CheckedFile::SettingsLimit, unreadable) is kept aside and the defaults are used.
+// use and never destroyed. Every write reaches the disk at once, unless the file's lock
+// cannot be taken: then no write waits more than a moment (StoreLockWaitMs), the trouble is
+// told once on standard error, and the values wait (and read as set) until the lock can be
+// taken (tried again every StoreRetryMs on the GUI thread, and at every change). A damaged
+// file (a pipe, device or folder, over CheckedFile::SettingsLimit, unreadable) is kept aside
+// and the defaults are used.
 class MacroSetting {
 public:
     static MacroSetting* instance();
@@ -22,15 +26,24 @@ public:
     // changed). Tests call this after pointing HOME at a temporary folder.
     static void reload();
 
+    // Writes the values that waited for the file's lock, where it can be taken now.
+    void writeWaiting();
+    // The same at the end of the program: what still cannot be written is told lost.
+    void writeBeforeTheEnd();
+
 private:
     MacroSetting();
     ~MacroSetting();
     MacroSetting(const MacroSetting&) = delete;
     MacroSetting& operator=(const MacroSetting&) = delete;
     void open();
+    bool writeWaitingLocked(int lockWaitMs);
+    void scheduleRetryLocked();
 
     QMutex m_lock;
     QSettings* m_settings = nullptr;  // null while a damaged file could not be moved aside
     QHash<QString, QString> m_unsaved;  // the values of this run then
+    QMap<QString, QString> m_waiting;   // values set that wait for the file's lock, by key
+    bool m_retryDue = false;
     QString m_path;
 };

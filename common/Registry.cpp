@@ -4,11 +4,14 @@
 #include "common/UserStoreFile.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,24 +58,10 @@ std::unique_ptr<QSettings> open(const MappedPath& mapped)
     return settings;
 }
 
-std::unique_ptr<QSettings> open(const QString& registryPath)
-{
-    return open(mapPath(registryPath));
-}
-
-void writeNow(const MappedPath& mapped, const QString& name, const QVariant& value, bool remove)
-{
-    if (auto settings = open(mapped)) {
-        if (remove)
-            settings->remove(name);
-        else
-            settings->setValue(name, value);
-        settings->sync();
-    }
-}
-
-// The file is fixed when the write is handed over: the base folder may move before it is done.
-struct HandedOverWrite {
+// A write kept for the GUI thread: handed over by another thread, or waiting there for the
+// lock of its store. The file is fixed when the write is made: the base folder may move before
+// it is done.
+struct PendingWrite {
     MappedPath mapped;
     QString name;
     QVariant value;
@@ -80,11 +69,24 @@ struct HandedOverWrite {
 };
 
 QBasicMutex handOverLock;
-QList<HandedOverWrite>& handedOver()
+QList<PendingWrite>& handedOver()
 {
-    static QList<HandedOverWrite> writes;  // guarded by handOverLock
+    static QList<PendingWrite> writes;  // guarded by handOverLock
     return writes;
 }
+
+// The writes whose store could not be written yet, in their order. Only the GUI thread (or,
+// with no application, the one thread) adds and removes; any thread reads them.
+QBasicMutex waitingLock;
+QList<PendingWrite>& waiting()
+{
+    static QList<PendingWrite> writes;  // guarded by waitingLock
+    return writes;
+}
+bool retryDue = false;  // GUI thread
+
+// How long a retry waits for a live holder of a lock.
+constexpr int RetryLockWaitMs = 20;
 
 bool onGuiThreadOrNoApplication()
 {
@@ -92,22 +94,135 @@ bool onGuiThreadOrNoApplication()
     return !app || QThread::currentThread() == app->thread();
 }
 
-// Writes at once where waiting is harmless, else hands the write to the GUI thread.
-void writeOrHandOver(const QString& registryPath, const QString& name, const QVariant& value, bool remove)
+enum class Outcome { Written, Waits, Dropped };
+
+// Writes `writes` (all of one file, in order) at once; the store's lock is free.
+Outcome writeFile(const QString& file, const QList<PendingWrite>& writes)
 {
-    if (onGuiThreadOrNoApplication()) {
-        writeHandedOver();
-        writeNow(mapPath(registryPath), name, value, remove);
-        return;
+    // A damaged file that cannot be moved aside is never opened (told there): nothing is saved.
+    if (!prepareUserStoreFile(file, CheckedFile::SettingsLimit))
+        return Outcome::Dropped;
+    QSettings settings(file, QSettings::NativeFormat);
+    for (const PendingWrite& write : writes) {
+        const QString key =
+            write.mapped.group.isEmpty() ? write.name : write.mapped.group + QLatin1Char('/') + write.name;
+        if (write.remove)
+            settings.remove(key);
+        else
+            settings.setValue(key, write.value);
     }
+    settings.sync();
+    if (settings.status() != QSettings::AccessError)
+        return Outcome::Written;
+    storeWriteFailed(file, QStringLiteral("the file or its folder refuses writing"));
+    return Outcome::Waits;
+}
+
+void scheduleRetry();
+
+// Takes in the writes handed over, then writes what waits, store by store, where the store's
+// lock can be taken: waiting at most `newWaitMs` for a live holder of a store that had nothing
+// waiting before, `oldWaitMs` for one that had. What still waits is tried again later.
+void writeWaiting(int newWaitMs, int oldWaitMs)
+{
+    if (!onGuiThreadOrNoApplication())
+        return;
+    QStringList files;
+    QSet<QString> waitedBefore;
+    {
+        QMutexLocker lock(&waitingLock);
+        for (const PendingWrite& write : waiting())
+            waitedBefore.insert(write.mapped.file);
+        {
+            QMutexLocker handOver(&handOverLock);
+            waiting() += handedOver();
+            handedOver().clear();
+        }
+        for (const PendingWrite& write : waiting())
+            if (!files.contains(write.mapped.file))
+                files.append(write.mapped.file);
+    }
+    for (const QString& file : files) {
+        if (!storeLockReady(file, waitedBefore.contains(file) ? oldWaitMs : newWaitMs))
+            continue;
+        QList<PendingWrite> writes;
+        {
+            QMutexLocker lock(&waitingLock);
+            for (const PendingWrite& write : waiting())
+                if (write.mapped.file == file)
+                    writes.append(write);
+        }
+        const Outcome outcome = writeFile(file, writes);
+        if (outcome == Outcome::Waits)
+            continue;
+        {
+            // Only this thread adds or removes: the file's first ones are those just written.
+            QMutexLocker lock(&waitingLock);
+            int left = writes.size();
+            for (auto it = waiting().begin(); it != waiting().end() && left > 0;) {
+                if (it->mapped.file == file) {
+                    it = waiting().erase(it);
+                    --left;
+                } else {
+                    ++it;
+                }
+            }
+        }
+        if (outcome == Outcome::Written)
+            storeWrittenAfterWait(file);
+    }
+    scheduleRetry();
+}
+
+void scheduleRetry()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || retryDue)
+        return;
+    {
+        QMutexLocker lock(&waitingLock);
+        if (waiting().isEmpty())
+            return;
+    }
+    retryDue = true;
+    QTimer::singleShot(StoreRetryMs, app, [] {
+        retryDue = false;
+        writeWaiting(StoreLockWaitMs, RetryLockWaitMs);
+    });
+}
+
+// What the writes still waiting make of a value: true when one names it, with its value (an
+// invalid one for a removal).
+bool waitingValue(const MappedPath& mapped, const QString& name, QVariant* value)
+{
+    QMutexLocker lock(&waitingLock);
+    const QList<PendingWrite>& writes = waiting();
+    for (auto it = writes.crbegin(); it != writes.crend(); ++it) {
+        if (it->mapped.file == mapped.file && it->mapped.group == mapped.group && it->name == name) {
+            *value = it->remove ? QVariant() : it->value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// On the GUI thread (or with no application), written after what was handed over and what
+// waits, never waiting more than a moment for a lock; from another thread, handed over.
+void write(const QString& registryPath, const QString& name, const QVariant& value, bool remove)
+{
+    const MappedPath mapped = mapPath(registryPath);
+    if (mapped.file.isEmpty())
+        return;
     bool first = false;
     {
         QMutexLocker lock(&handOverLock);
         first = handedOver().isEmpty();
-        handedOver().append({mapPath(registryPath), name, value, remove});
+        handedOver().append({mapped, name, value, remove});
     }
+    if (onGuiThreadOrNoApplication())
+        writeWaiting(StoreLockWaitMs, 0);
     // One queued call takes every write handed over until it runs.
-    if (first)
+    else if (first)
         QMetaObject::invokeMethod(QCoreApplication::instance(), [] { writeHandedOver(); }, Qt::QueuedConnection);
 }
 
@@ -115,36 +230,38 @@ void writeOrHandOver(const QString& registryPath, const QString& name, const QVa
 
 void writeHandedOver()
 {
+    writeWaiting(StoreLockWaitMs, 0);
+}
+
+void writeBeforeTheEnd()
+{
     if (!onGuiThreadOrNoApplication())
         return;
-    // Taken one at a time: a write handed over meanwhile still comes after these.
-    for (;;) {
-        HandedOverWrite write;
-        {
-            QMutexLocker lock(&handOverLock);
-            if (handedOver().isEmpty())
-                return;
-            write = handedOver().takeFirst();
-        }
-        writeNow(write.mapped, write.name, write.value, write.remove);
+    writeWaiting(StoreLockWaitMs, StoreLockWaitMs);
+    QMap<QString, int> lost;
+    {
+        QMutexLocker lock(&waitingLock);
+        for (const PendingWrite& write : waiting())
+            ++lost[write.mapped.file];
     }
+    for (auto it = lost.cbegin(); it != lost.cend(); ++it)
+        storeWritesLost(it.key(), it.value());
 }
 
 void setValueWithoutWaiting(const QString& registryPath, const QString& name, const QVariant& value)
 {
-    writeOrHandOver(registryPath, name, value, false);
+    write(registryPath, name, value, false);
 }
 
 void removeWithoutWaiting(const QString& registryPath, const QString& name)
 {
-    writeOrHandOver(registryPath, name, QVariant(), true);
+    write(registryPath, name, QVariant(), true);
 }
 
-void clearAbandonedLock(const QString& registryPath)
+StoreLock clearAbandonedLock(const QString& registryPath)
 {
     const QString file = mapPath(registryPath).file;
-    if (!file.isEmpty())
-        clearAbandonedStoreLock(file);
+    return file.isEmpty() ? StoreLock::Free : clearAbandonedStoreLock(file);
 }
 
 QString baseFolder()
@@ -171,26 +288,32 @@ QString settingsFile(const QString& registryPath)
 QVariant value(const QString& registryPath, const QString& name, const QVariant& fallback)
 {
     writeHandedOver();
-    auto settings = open(registryPath);
+    const MappedPath mapped = mapPath(registryPath);
+    QVariant waited;
+    if (waitingValue(mapped, name, &waited))
+        return waited.isValid() ? waited : fallback;
+    auto settings = open(mapped);
     return settings ? settings->value(name, fallback) : fallback;
 }
 
 void setValue(const QString& registryPath, const QString& name, const QVariant& value)
 {
-    writeHandedOver();
-    writeNow(mapPath(registryPath), name, value, false);
+    write(registryPath, name, value, false);
 }
 
 void remove(const QString& registryPath, const QString& name)
 {
-    writeHandedOver();
-    writeNow(mapPath(registryPath), name, QVariant(), true);
+    write(registryPath, name, QVariant(), true);
 }
 
 bool contains(const QString& registryPath, const QString& name)
 {
     writeHandedOver();
-    auto settings = open(registryPath);
+    const MappedPath mapped = mapPath(registryPath);
+    QVariant waited;
+    if (waitingValue(mapped, name, &waited))
+        return waited.isValid();
+    auto settings = open(mapped);
     return settings && settings->contains(name);
 }
 

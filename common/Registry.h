@@ -1,4 +1,6 @@
 #pragma once
+#include "common/UserStoreFile.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -7,8 +9,9 @@
 // onto the native settings of that organisation and application (on Linux the file
 // "<config folder>/<Organisation>/<Application>.conf"), with <rest> as the group
 // (backslashes become "/"). Each call opens the settings afresh, so it is safe from any
-// thread; writes reach the disk at once. A damaged file (a pipe, device or folder, over
-// CheckedFile::SettingsLimit, unreadable) is kept aside and reads as empty.
+// thread; writes reach the disk at once, unless the file's lock cannot be taken (see below). A
+// damaged file (a pipe, device or folder, over CheckedFile::SettingsLimit, unreadable) is kept
+// aside and reads as empty.
 //
 //   Registry::setValue("HKEY_CURRENT_USER\\Software\\Trelm\\Trelm\\Mouse Drive Test", "MouseVer1020", "v1.3");
 namespace Registry {
@@ -18,6 +21,12 @@ void setValue(const QString& registryPath, const QString& name, const QVariant& 
 void remove(const QString& registryPath, const QString& name);
 bool contains(const QString& registryPath, const QString& name);
 
+// No write waits more than a moment for the settings file's lock (StoreLockWaitMs): where it
+// cannot be taken (a live process holds it, a folder stands in its place ...), the program says
+// so once on standard error and goes on; the write waits, in its order, and is made as soon as
+// the lock can be taken (tried again every StoreRetryMs on the GUI thread, and at every later
+// read or write there). Meanwhile the reads find the values it writes.
+//
 // For a thread that must not wait for the settings file (a device library callback: its wait
 // holds up the close of its link, and so the quit): the write is handed to the GUI thread and
 // done there, in the order given. On the GUI thread, or with no application, it is done at
@@ -25,15 +34,18 @@ bool contains(const QString& registryPath, const QString& name);
 // it finds them done.
 void setValueWithoutWaiting(const QString& registryPath, const QString& name, const QVariant& value);
 void removeWithoutWaiting(const QString& registryPath, const QString& name);
-// Does the handed-over writes still due (GUI thread; the quit's end, once the library's
-// callbacks are over, so that none is lost).
+// Does the handed-over writes still due, and those that waited for a lock where it can be taken
+// now (GUI thread).
 void writeHandedOver();
+// The same at the end of the program (the quit's end, once the library's callbacks are over,
+// and the tray menu's exit): what still cannot be written is told lost on standard error.
+void writeBeforeTheEnd();
 
 // Removes the lock file of the settings file a registry path maps to, unless a live process
-// holds it. For the start, once this is the only copy of the program: a copy killed while it
-// wrote leaves the lock empty or half written, and Qt takes such a lock for held for half a
-// minute, during which every write waits.
-void clearAbandonedLock(const QString& registryPath);
+// holds it (see clearAbandonedStoreLock). For the start, once this is the only copy of the
+// program: a copy killed while it wrote leaves the lock empty or half written, and Qt takes
+// such a lock for held for half a minute, during which every write waits.
+StoreLock clearAbandonedLock(const QString& registryPath);
 
 // The settings file a registry path maps to (empty for a path outside
 // "HKEY_CURRENT_USER\Software\").

@@ -5,9 +5,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QSet>
+#include <QThread>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString damagedStoreName(const QString& path)
 {
@@ -41,23 +52,183 @@ bool prepareUserStoreFile(const QString& path, qint64 limit)
     return keepDamagedStoreAside(path, check.error);
 }
 
-void clearAbandonedStoreLock(const QString& path)
+namespace {
+
+QString nativePath(const QString& path)
 {
-    const QString lockPath = path + QStringLiteral(".lock");
-    if (!QFileInfo::exists(lockPath))
-        return;
-    QLockFile lock(lockPath);
-    // Qt takes away by itself a lock whose process is gone.
-    if (lock.tryLock(0)) {
-        lock.unlock();
-        return;
+    return QDir::toNativeSeparators(path);
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+struct LockCheck {
+    StoreLock state = StoreLock::Free;
+    QString reason;  // for Unusable: what stands there
+};
+
+// Looks at the lock beside a store once, without waiting for anything, and removes it where no
+// process holds it and it is at least `minAgeMs` old (0: whatever its age). Never opens anything
+// but a regular file, and that without blocking: a pipe put there would stop Qt's reading of
+// the lock's text for ever.
+LockCheck checkLock(const QString& lockPath, qint64 minAgeMs)
+{
+    const QByteArray name = QFile::encodeName(lockPath);
+    struct stat entry {};
+    // Nothing there, or a folder that cannot be looked into: then Qt's lock fails at once too.
+    if (::lstat(name.constData(), &entry) != 0)
+        return {};
+    struct stat target = entry;
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && ::stat(name.constData(), &target) != 0) {
+        const int error = errno;
+        if (error != ENOENT)
+            return {StoreLock::Unusable, QStringLiteral("a link that cannot be followed (%1)").arg(errorText(error))};
+        // A link to nothing: Qt can neither create the lock through it nor remove it. The link's
+        // own name goes; what it names is never touched.
+        const QString names = QFileInfo(lockPath).symLinkTarget();
+        if (::unlink(name.constData()) == 0 || errno == ENOENT) {
+            std::fprintf(stderr, "%s: a link to nothing (%s), removed\n", qPrintable(nativePath(lockPath)),
+                         qPrintable(nativePath(names)));
+            return {};
+        }
+        return {StoreLock::Unusable, QStringLiteral("a link to nothing that cannot be removed (%1)").arg(errorText(errno))};
     }
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    // A lock that names its owner, still running (another program on the same store): it
-    // ends with that owner's write.
-    if (lock.error() != QLockFile::LockFailedError || lock.getLockInfo(&pid, &host, &application))
-        return;
-    lock.removeStaleLockFile();
+    const QString kind = link ? QStringLiteral("a link to ") : QString();
+    if (S_ISDIR(target.st_mode))
+        return {StoreLock::Unusable, kind + QStringLiteral("a folder")};
+    if (!S_ISREG(target.st_mode))
+        return {StoreLock::Unusable, kind + QStringLiteral("a pipe, socket or device, not a lock file")};
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};  // gone meanwhile
+        return {StoreLock::Unusable, QStringLiteral("a lock file that cannot be opened (%1)").arg(errorText(errno))};
+    }
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return {StoreLock::Unusable, QStringLiteral("not a lock file")};
+    }
+    // Qt's lock keeps an exclusive flock on its file for as long as it is held (and its
+    // removeStaleLockFile takes one before it removes a lock): a process that holds it now is
+    // alive, whatever the file says, and its lock is never removed.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return {StoreLock::Held, QString()};
+        return {StoreLock::Unusable, QStringLiteral("a lock file that cannot be locked (%1)").arg(errorText(error))};
+    }
+    if (minAgeMs > 0) {
+        const qint64 modifiedMs = qint64(opened.st_mtim.tv_sec) * 1000 + opened.st_mtim.tv_nsec / 1000000;
+        if (std::llabs(QDateTime::currentMSecsSinceEpoch() - modifiedMs) < minAgeMs) {
+            ::close(fd);
+            return {StoreLock::Held, QString()};
+        }
+    }
+    // Still the file looked at (not one made anew after another hand removed it): else it is
+    // looked at again at the next write.
+    struct stat now {};
+    if ((link ? ::stat(name.constData(), &now) : ::lstat(name.constData(), &now)) != 0
+        || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+        ::close(fd);
+        return {StoreLock::Held, QString()};
+    }
+    // No process holds it: left by one that ended (killed while it wrote it, or its pid now
+    // another's or the program's own), or copied there. Removed while the flock is kept, so
+    // that nobody takes it meanwhile; for a link, the link's own name.
+    const int removed = ::unlink(name.constData());
+    const int error = errno;
+    ::close(fd);
+    if (removed == 0 || error == ENOENT)
+        return {};
+    return {StoreLock::Unusable,
+            QStringLiteral("a lock no process holds, which cannot be removed (%1)").arg(errorText(error))};
+}
+
+QBasicMutex toldLock;
+// Per store: it was told that its writes wait.
+QSet<QString>& toldStores()
+{
+    static QSet<QString> stores;  // guarded by toldLock
+    return stores;
+}
+
+void tellOnce(const QString& path, const QString& line)
+{
+    {
+        QMutexLocker lock(&toldLock);
+        if (toldStores().contains(path))
+            return;
+        toldStores().insert(path);
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(line));
+}
+
+void tellLockTrouble(const QString& path, const LockCheck& check)
+{
+    const QString lock = nativePath(path + QStringLiteral(".lock"));
+    if (check.state == StoreLock::Held)
+        tellOnce(path, QStringLiteral("%1: in use; the changes to %2 are kept and written once it is free")
+                           .arg(lock, nativePath(path)));
+    else
+        tellOnce(path, QStringLiteral("%1: %2, where the lock of %3 goes: nothing can be written there until it is "
+                                      "removed; the changes are kept meanwhile, and lost if the program ends first")
+                           .arg(lock, check.reason, nativePath(path)));
+}
+
+}  // namespace
+
+StoreLock clearAbandonedStoreLock(const QString& path)
+{
+    const LockCheck check = checkLock(path + QStringLiteral(".lock"), 0);
+    if (check.state == StoreLock::Unusable)
+        tellLockTrouble(path, check);
+    return check.state;
+}
+
+bool storeLockReady(const QString& path, int waitMs)
+{
+    constexpr qint64 YoungLockMs = 1000;
+    constexpr int PollMs = 5;
+    const QString lockPath = path + QStringLiteral(".lock");
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const LockCheck check = checkLock(lockPath, YoungLockMs);
+        if (check.state == StoreLock::Free)
+            return true;
+        if (check.state == StoreLock::Unusable || clock.elapsed() >= waitMs) {
+            tellLockTrouble(path, check);
+            return false;
+        }
+        QThread::msleep(PollMs);
+    }
+}
+
+void storeWriteFailed(const QString& path, const QString& reason)
+{
+    tellOnce(path, QStringLiteral("%1: cannot be written (%2); the changes are kept and written once it can be, and lost "
+                                  "if the program ends first")
+                       .arg(nativePath(path), reason));
+}
+
+void storeWrittenAfterWait(const QString& path)
+{
+    {
+        QMutexLocker lock(&toldLock);
+        if (!toldStores().remove(path))
+            return;
+    }
+    std::fprintf(stderr, "%s: written now, with the changes that waited\n", qPrintable(nativePath(path)));
+}
+
+void storeWritesLost(const QString& path, int count)
+{
+    if (count > 0)
+        std::fprintf(stderr, "%s: %d change(s) could not be written and are lost\n", qPrintable(nativePath(path)),
+                     count);
 }

@@ -53,7 +53,7 @@ DialogLayout userFolderFailLayout()
     DialogLayout setup = inportFailLayout();
     setup.frameName = QStringLiteral("UserFolderFailA");
     setup.section = QStringLiteral("UserFolderFail");
-    setup.elements = QStringList{QStringLiteral("label"), QStringLiteral("NewHong")};
+    setup.elements = QStringList{QStringLiteral("label"), QStringLiteral("label_1"), QStringLiteral("NewHong")};
     setup.label = QRect(0, 25, 301, 81);
     setup.labelPointSize = 10;
     setup.labelText = QStringLiteral("The user data folder cannot be written");
@@ -162,9 +162,31 @@ void ExportFail::on_NewHong_clicked()
 }
 
 UserFolderFail::UserFolderFail(QWidget* parent)
-    : DialogFrame(userFolderFailLayout(), parent)
+    : UserFolderFail(Reason::Folder, parent)
 {
+}
+
+UserFolderFail::UserFolderFail(Reason reason, QWidget* parent)
+    : DialogFrame(userFolderFailLayout(), parent)
+    , m_reason(reason)
+{
+    if (reason == Reason::StoreLock)
+        label()->setText(QStringLiteral("A settings lock file is in the way"));
     finishSetup();
+}
+
+void UserFolderFail::applyText(const QString& element, const QString& text)
+{
+    // "label" tells of the folder, "label_1" of a store's lock.
+    if (element == QLatin1String("label")) {
+        if (m_reason == Reason::Folder)
+            label()->setText(text);
+    } else if (element == QLatin1String("label_1")) {
+        if (m_reason == Reason::StoreLock)
+            label()->setText(text);
+    } else {
+        DialogFrame::applyText(element, text);
+    }
 }
 
 void UserFolderFail::on_CloseButton_clicked()

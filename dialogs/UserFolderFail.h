@@ -1,14 +1,26 @@
 #pragma once
 #include "common/DialogFrame.h"
 
-// Notice at start that the per-user data folder cannot be made or written: the program runs,
-// but no setting, macro or profile choice is kept for the next start.
+// Notice at start that the user's settings cannot be kept: the per-user data folder cannot be
+// made or written (the program runs, but no setting, macro or profile choice is kept for the
+// next start), or the lock file beside one of the settings stores cannot be used (a folder or
+// something else that is no lock stands in its place: the changes wait, and are written once it
+// is removed while the program runs).
 class UserFolderFail : public DialogFrame {
     Q_OBJECT
 public:
+    enum class Reason { Folder, StoreLock };
+
     explicit UserFolderFail(QWidget* parent = nullptr);
+    explicit UserFolderFail(Reason reason, QWidget* parent = nullptr);
 
 public slots:
     void on_CloseButton_clicked();
     void on_NewHong_clicked();
+
+protected:
+    void applyText(const QString& element, const QString& text) override;
+
+private:
+    Reason m_reason = Reason::Folder;
 };

@@ -352,6 +352,12 @@ void DialogMain::slotActionMain()
 
 void DialogMain::slotActionExitApp()
 {
+    // At once, but not before the registry writes that library callbacks handed to this thread
+    // (a mouse's version, a repair record's removal after a success) and those that waited for
+    // a store's lock: nothing else is asked of the library or written. With none due, nothing
+    // is done.
+    Registry::writeBeforeTheEnd();
+    MacroSetting::instance()->writeBeforeTheEnd();
     endProcess(0);
 }
 

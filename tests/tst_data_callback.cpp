@@ -691,8 +691,9 @@ void DataCallbackTest::activeProfile()
     QCOMPARE(m_hub->events(), QStringList{expected});
 }
 
-// Also while the settings store's lock is held: the write waits on the GUI thread for it, not
-// the library's data thread, whose callback returns at once (a close of the link waits for it).
+// Also while the settings store's lock is held: the write is handed to the GUI thread, which
+// waits for the lock a moment at most and keeps the write until it is free; the library's data
+// thread never waits for it, and its callback returns at once (a close of the link waits for it).
 void DataCallbackTest::mouseVersionGoesToTheRegistry()
 {
     openLink();
@@ -702,7 +703,7 @@ void DataCallbackTest::mouseVersionGoesToTheRegistry()
     QLockFile held(store + QStringLiteral(".lock"));
     QVERIFY(held.tryLock(0));
     inject(18, 0, 0);
-    // No event processed meanwhile: the GUI thread's part waits until the lock is given back.
+    // No event processed meanwhile: the GUI thread's part is done once the lock is given back.
     int delivered = -1;
     std::thread([&delivered] { delivered = HidSim_DeliverPending(3000); }).join();
     held.unlock();

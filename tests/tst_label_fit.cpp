@@ -167,6 +167,8 @@ const std::vector<WindowEntry>& windows()
         {"ExportFail", build<ExportFail>()},
         {"AutoStartFail", build<AutoStartFail>()},
         {"UserFolderFail", build<UserFolderFail>()},
+        {"UserFolderFail store lock",
+         [] { return static_cast<QWidget*>(new UserFolderFail(UserFolderFail::Reason::StoreLock)); }},
         {"QuestiondialogB", build<QuestiondialogB>()},
         {"DamagedInstall list",
          [] { return static_cast<QWidget*>(new DamagedInstall(DamagedInstall::Fault::DeviceList)); }},

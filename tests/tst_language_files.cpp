@@ -78,7 +78,7 @@ private slots:
         row("InportFail", {"Title", "label", "label_1", "NewHong"});
         row("ExportFail", {"Title", "label", "NewHong"});
         row("AutoStartFail", {"label", "NewHong"});
-        row("UserFolderFail", {"Title", "label", "NewHong"});
+        row("UserFolderFail", {"Title", "label", "label_1", "NewHong"});
         row("DamagedInstall", {"Title", "label", "label_1", "NewHong"});
         row("QuestionB", {"Title", "label"});
         row("ContainReset", {"label", "OK", "Cancel"});

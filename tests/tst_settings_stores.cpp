@@ -1,12 +1,19 @@
-// The catalogue store, the user settings store and the registry layer.
+// The catalogue store, the user settings store and the registry layer, and the lock files
+// beside the settings stores: cleared at the start whatever they hold unless a live process
+// holds them, and never waited for more than a moment by a write.
 #include "support/CatalogueText.h"
+#include "support/StandardError.h"
+#include "support/StoreLocks.h"
 #include "support/TestEnv.h"
 
 #include "common/MacroSetting.h"
 #include "common/Registry.h"
 #include "common/UserConfig.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QSettings>
 #include <QThread>
 #include <QtTest>
@@ -14,14 +21,25 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 using testcatalogue::encoded;
+using namespace storelocks;
+
+const QString VersionKey = QStringLiteral("HKEY_CURRENT_USER\\Software\\Trelm\\Trelm\\Mouse Drive Test");
+
+// What stands at a lock's path.
+enum class Obstacle { Folder, Pipe, LinkToFolder };
 
 const QStringList EncodedKeys = {"MM",  "DM",      "D2M",          "D4M",           "Sensor",        "CID",
                                  "VID", "USB_PID", "Wireless_PID", "Wireless2_PID", "Wireless4_PID"};
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Obstacle)
 
 class SettingsStoresTest : public QObject {
     Q_OBJECT
@@ -40,8 +58,22 @@ private slots:
     void readsFromSeveralThreadsAgree();
     void userSettingsReachTheDiskAtOnce();
     void registryValueIsReadBack();
+    void abandonedLockGoesAtTheStart_data();
+    void abandonedLockGoesAtTheStart();
+    void lockOfALiveProcessIsKept();
+    void lockLinkGoesNotWhatItNames_data();
+    void lockLinkGoesNotWhatItNames();
+    void unusableLockIsToldOnceAndWritesWait_data();
+    void unusableLockIsToldOnceAndWritesWait();
+    void userSettingsWaitForTheirLock();
+    void lockThatAppearsWhileRunningGoesOnceOld();
+    void heldLockIsWaitedForAMomentOnly();
+    void lockInAReadOnlyFolder();
 
 private:
+    QString versionStore() const { return Registry::settingsFile(VersionKey); }
+    QString versionLock() const { return versionStore() + QStringLiteral(".lock"); }
+
     std::unique_ptr<TestEnv> m_env;
 };
 
@@ -209,6 +241,269 @@ void SettingsStoresTest::registryValueIsReadBack()
     // A path outside the user's software key maps to nothing.
     QCOMPARE(Registry::settingsFile("HKEY_LOCAL_MACHINE\\Software\\Trelm\\Trelm"), QString());
     QCOMPARE(Registry::value("HKEY_LOCAL_MACHINE\\Software\\Trelm\\Trelm", "x", 7).toInt(), 7);
+}
+
+void SettingsStoresTest::abandonedLockGoesAtTheStart_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("empty") << QByteArray();
+    // Qt reads a pid from it and takes the cut machine id for another host's: held for it.
+    QTest::newRow("half written by a kill") << halfWrittenLock(endedPid());
+    QTest::newRow("garbage") << QByteArray("\x01\xff not a lock \x7f\n\n\n", 19);
+    QTest::newRow("an ended process's, whole") << fullLock(endedPid());
+    // A pid another program runs as now (this test's parent), with its name: Qt takes it for
+    // a live holder, but that process holds no lock.
+    QTest::newRow("a live process of another program")
+        << fullLock(::getppid(), QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(::getppid())))
+                                     .fileName()
+                                     .toUtf8());
+    // A pid reused: Qt takes the program's own running pid for a live holder.
+    QTest::newRow("the program's own pid")
+        << fullLock(QCoreApplication::applicationPid(), QCoreApplication::applicationName().toUtf8());
+}
+
+// At the start a lock that no process holds goes, whatever it holds; the first write then
+// takes the lock at once.
+void SettingsStoresTest::abandonedLockGoesAtTheStart()
+{
+    QFETCH(QByteArray, content);
+    QVERIFY(writeFile(versionLock(), content));
+    QCOMPARE(Registry::clearAbandonedLock(VersionKey), StoreLock::Free);
+    QVERIFY(!entryExists(versionLock()));
+
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray told = standardErrorOf([] { Registry::setValue(VersionKey, "MouseVer106", "v1.6"); });
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(told, QByteArray());
+    QVERIFY(fileBytes(versionStore()).contains("MouseVer106=v1.6"));
+
+    // Macro.ini's lock the same way.
+    const QString macro = m_env->userDir() + QStringLiteral("/Macro.ini");
+    QVERIFY(writeFile(macro + QStringLiteral(".lock"), content));
+    QCOMPARE(clearAbandonedStoreLock(macro), StoreLock::Free);
+    QVERIFY(!entryExists(macro + QStringLiteral(".lock")));
+}
+
+// A lock that a live process holds now (its flock; here this process's own lock) is kept, at
+// the start and by a write; the write waits for it only a moment, and is made once it is free.
+void SettingsStoresTest::lockOfALiveProcessIsKept()
+{
+    QDir().mkpath(QFileInfo(versionLock()).absolutePath());
+    auto held = std::make_unique<QLockFile>(versionLock());
+    QVERIFY(held->tryLock(0));
+    const QByteArray content = fileBytes(versionLock());
+    QCOMPARE(Registry::clearAbandonedLock(VersionKey), StoreLock::Held);
+    QCOMPARE(fileBytes(versionLock()), content);
+
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray told = standardErrorOf([] { Registry::setValue(VersionKey, "MouseVer106", "v1.6"); });
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(told.contains("Trelm.conf.lock: in use"), told.constData());
+    QCOMPARE(fileBytes(versionLock()), content);
+    QVERIFY(!fileBytes(versionStore()).contains("MouseVer106"));
+    // Meanwhile the value reads as written.
+    QCOMPARE(Registry::value(VersionKey, "MouseVer106").toString(), QStringLiteral("v1.6"));
+
+    held.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(versionStore()).contains("MouseVer106=v1.6"), 5000);
+}
+
+void SettingsStoresTest::lockLinkGoesNotWhatItNames_data()
+{
+    QTest::addColumn<bool>("toALeftLock");
+    QTest::newRow("a link to nothing") << false;
+    QTest::newRow("a link to a lock no process holds") << true;
+}
+
+// A link at the lock's path: its own name goes, what it names stays as it was (nothing made
+// where it points to nothing). A link to nothing could neither be taken nor removed by Qt.
+void SettingsStoresTest::lockLinkGoesNotWhatItNames()
+{
+    QFETCH(bool, toALeftLock);
+    const QString target = m_env->home() + QStringLiteral("/elsewhere/their.lock");
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (toALeftLock)
+        QVERIFY(writeFile(target, halfWrittenLock(endedPid())));
+    const QByteArray targetBefore = fileBytes(target);
+    QDir().mkpath(QFileInfo(versionLock()).absolutePath());
+    QVERIFY(QFile::link(target, versionLock()));
+
+    StoreLock state = StoreLock::Unusable;
+    const QByteArray told = standardErrorOf([&] { state = Registry::clearAbandonedLock(VersionKey); });
+    QCOMPARE(state, StoreLock::Free);
+    QVERIFY(!entryExists(versionLock()));
+    QCOMPARE(QFileInfo::exists(target), toALeftLock);
+    QCOMPARE(fileBytes(target), targetBefore);
+    if (!toALeftLock)
+        QVERIFY2(told.contains("a link to nothing"), told.constData());
+
+    QElapsedTimer clock;
+    clock.start();
+    Registry::setValue(VersionKey, "MouseVer106", "v1.6");
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(fileBytes(versionStore()).contains("MouseVer106=v1.6"));
+    QCOMPARE(QFileInfo::exists(target), toALeftLock);
+
+    // One that appears while the program runs goes at the next write.
+    QVERIFY(QFile::link(target + QStringLiteral(".gone"), versionLock()));
+    Registry::setValue(VersionKey, "MouseVer107", "v1.7");
+    QVERIFY(fileBytes(versionStore()).contains("MouseVer107=v1.7"));
+    QVERIFY(!entryExists(target + QStringLiteral(".gone")));
+}
+
+void SettingsStoresTest::unusableLockIsToldOnceAndWritesWait_data()
+{
+    QTest::addColumn<Obstacle>("obstacle");
+    QTest::addColumn<QByteArray>("said");
+    QTest::newRow("a folder") << Obstacle::Folder << QByteArray("Trelm.conf.lock: a folder, where the lock");
+    // Qt would open it to read its pid, and wait there for a writer for ever.
+    QTest::newRow("a pipe") << Obstacle::Pipe << QByteArray("Trelm.conf.lock: a pipe, socket or device");
+    QTest::newRow("a link to a folder") << Obstacle::LinkToFolder
+                                        << QByteArray("Trelm.conf.lock: a link to a folder, where the lock");
+}
+
+// Something no write can take at the lock's path: told on standard error once (at the start
+// and at the writes after it alike), kept, and every write goes on at once; the values wait,
+// read as written, and reach the file once the obstacle is gone.
+void SettingsStoresTest::unusableLockIsToldOnceAndWritesWait()
+{
+    QFETCH(Obstacle, obstacle);
+    QFETCH(QByteArray, said);
+    Registry::setValue(VersionKey, "Kept", "before");
+    const QString folder = m_env->home() + QStringLiteral("/a-folder");
+    switch (obstacle) {
+    case Obstacle::Folder:
+        QVERIFY(QDir().mkpath(versionLock()));
+        break;
+    case Obstacle::Pipe:
+        QCOMPARE(::mkfifo(QFile::encodeName(versionLock()).constData(), 0600), 0);
+        break;
+    case Obstacle::LinkToFolder:
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(folder, versionLock()));
+        break;
+    }
+
+    StoreLock state = StoreLock::Free;
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray told = standardErrorOf([&] {
+        state = Registry::clearAbandonedLock(VersionKey);
+        Registry::setValue(VersionKey, "MouseVer106", "v1.6");
+        Registry::remove(VersionKey, "Kept");
+        Registry::setValue(VersionKey, "MouseVer107", "v1.7");
+    });
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(state, StoreLock::Unusable);
+    QVERIFY2(told.contains(said), told.constData());
+    QCOMPARE(told.count('\n'), 1);
+    QVERIFY(entryExists(versionLock()));
+    QCOMPARE(Registry::value(VersionKey, "MouseVer106").toString(), QStringLiteral("v1.6"));
+    QVERIFY(!Registry::contains(VersionKey, "Kept"));
+    QCOMPARE(Registry::value(VersionKey, "Kept", "gone").toString(), QStringLiteral("gone"));
+    QVERIFY(!fileBytes(versionStore()).contains("MouseVer106"));
+    QVERIFY(fileBytes(versionStore()).contains("Kept=before"));
+
+    // Gone while the program runs: what waited is written, in its order.
+    if (obstacle == Obstacle::Folder)
+        QVERIFY(QDir(versionLock()).removeRecursively());
+    else
+        QVERIFY(QFile::remove(versionLock()));
+    QByteArray after;
+    QElapsedTimer written;
+    written.start();
+    while (!fileBytes(versionStore()).contains("MouseVer107=v1.7") && written.elapsed() < 5000)
+        after += standardErrorOf([] { QTest::qWait(50); });
+    const QByteArray file = fileBytes(versionStore());
+    QVERIFY2(file.contains("MouseVer106=v1.6") && file.contains("MouseVer107=v1.7") && !file.contains("Kept"),
+             file.constData());
+    QVERIFY2(after.contains("Trelm.conf: written now"), after.constData());
+    QCOMPARE(QFileInfo(folder).isDir(), obstacle == Obstacle::LinkToFolder);
+}
+
+// Macro.ini (the language, the start with the session) alike.
+void SettingsStoresTest::userSettingsWaitForTheirLock()
+{
+    const QString macro = m_env->userDir() + QStringLiteral("/Macro.ini");
+    QVERIFY(QDir().mkpath(macro + QStringLiteral(".lock")));
+    MacroSetting* settings = MacroSetting::instance();
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray told = standardErrorOf([&] {
+        settings->setValue("Language", "Language", "3");
+        settings->setValue("Setting", "AutoStart", "1");
+    });
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(told.contains("Macro.ini.lock: a folder") && told.count('\n') == 1, told.constData());
+    QCOMPARE(settings->value("Language", "Language"), QStringLiteral("3"));
+    QVERIFY(!fileBytes(macro).contains("Language=3"));
+
+    QVERIFY(QDir(macro + QStringLiteral(".lock")).removeRecursively());
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(macro).contains("Language=3") && fileBytes(macro).contains("AutoStart=1"), 5000);
+    QCOMPARE(settings->value("Setting", "AutoStart"), QStringLiteral("1"));
+}
+
+// A lock copied in with the settings while the program runs, which no process holds: the
+// write does not wait for it; it goes once it is a second old (a younger one may be a
+// writer's between its making and its flock), and what waited is written.
+void SettingsStoresTest::lockThatAppearsWhileRunningGoesOnceOld()
+{
+    QVERIFY(writeFile(versionLock(), halfWrittenLock(endedPid())));
+    QElapsedTimer clock;
+    clock.start();
+    standardErrorOf([] { Registry::setValue(VersionKey, "MouseVer106", "v1.6"); });
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(versionStore()).contains("MouseVer106=v1.6"), 5000);
+    QVERIFY(!entryExists(versionLock()));
+}
+
+// A live holder that does not let go: each write waits a moment at most, the first one
+// StoreLockWaitMs, the ones after it not at all while the first still waits.
+void SettingsStoresTest::heldLockIsWaitedForAMomentOnly()
+{
+    QDir().mkpath(QFileInfo(versionLock()).absolutePath());
+    QLockFile held(versionLock());
+    QVERIFY(held.tryLock(0));
+    QElapsedTimer clock;
+    clock.start();
+    standardErrorOf([] { Registry::setValue(VersionKey, "First", 1); });
+    const qint64 first = clock.restart();
+    for (int i = 0; i < 20; ++i)
+        Registry::setValue(VersionKey, "Next", i);
+    const qint64 next = clock.elapsed();
+    QVERIFY2(first >= StoreLockWaitMs && first < 1000, qPrintable(QString::number(first)));
+    QVERIFY2(next < 500, qPrintable(QString::number(next)));
+    QCOMPARE(Registry::value(VersionKey, "Next").toInt(), 19);
+    held.unlock();
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(versionStore()).contains("Next=19"), 5000);
+}
+
+// A lock no process holds, in a settings folder the user may not write: it cannot be removed,
+// which is told; the writes do not wait, and are made once the folder may be written again.
+void SettingsStoresTest::lockInAReadOnlyFolder()
+{
+    if (::geteuid() == 0)
+        QSKIP("root may write into any folder: run the test as a user");
+    const QString folder = QFileInfo(versionStore()).absolutePath();
+    QVERIFY(writeFile(versionLock(), halfWrittenLock(endedPid())));
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    StoreLock state = StoreLock::Free;
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray told = standardErrorOf([&] {
+        state = Registry::clearAbandonedLock(VersionKey);
+        Registry::setValue(VersionKey, "MouseVer106", "v1.6");
+    });
+    const qint64 took = clock.elapsed();
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QCOMPARE(state, StoreLock::Unusable);
+    QVERIFY2(told.contains("a lock no process holds, which cannot be removed") && told.count('\n') == 1,
+             told.constData());
+    QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+    QCOMPARE(Registry::value(VersionKey, "MouseVer106").toString(), QStringLiteral("v1.6"));
+    QTRY_VERIFY_WITH_TIMEOUT(fileBytes(versionStore()).contains("MouseVer106=v1.6"), 5000);
 }
 
 QTEST_GUILESS_MAIN(SettingsStoresTest)

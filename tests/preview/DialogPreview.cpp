@@ -163,6 +163,8 @@ const std::pair<const char*, std::function<QDialog*()>> Dialogs[] = {
     entry<ExportFail>("ExportFail"),
     entry<AutoStartFail>("AutoStartFail"),
     entry<UserFolderFail>("UserFolderFail"),
+    {"UserFolderFail-lock",
+     [] { return static_cast<QDialog*>(new UserFolderFail(UserFolderFail::Reason::StoreLock)); }},
     entry<QuestiondialogB>("QuestiondialogB"),
     {"DamagedInstall", [] { return static_cast<QDialog*>(new DamagedInstall(DamagedInstall::Fault::DeviceList)); }},
     {"DamagedInstall-language",
