@@ -39,6 +39,7 @@
 #include "HIDUsbControl.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QSystemTrayIcon>
 #include <QLabel>
@@ -170,6 +171,15 @@ std::string fileWith(const QString& path, const QByteArray& content)
     return path.toStdString();
 }
 
+// awesome's own configuration without the tray on its bar.
+QByteArray awesomeWithoutTray()
+{
+    QFile own(QStringLiteral("/etc/xdg/awesome/rc.lua"));
+    if (!own.open(QIODevice::ReadOnly))
+        return {};
+    return own.readAll().replace("wibox.widget.systray(),", "");
+}
+
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
 // session bus its settings need, fluxbox or i3, in a home of its own; or none); on success DISPLAY names
 // the display and Qt is to use it. `unavailable` says why not otherwise.
@@ -211,8 +221,18 @@ public:
             command = {"openbox", "--sm-disable"};
         else if (manager == "xfwm4")
             command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
-        else if (manager == "fluxbox")
-            command = {"fluxbox"};
+        // Their own trays off (a tray that goes is trayer, started by the case), their task bars
+        // kept: fluxbox's toolbar, icewm's task bar, awesome's own configuration's bar.
+        // (Fluxbox puts its whole default configuration in place where it finds none of its
+        // version.)
+        else if (manager == "fluxbox" && QDir(m_home.path()).mkpath(QStringLiteral(".fluxbox")))
+            command = {"fluxbox", "-rc",
+                       fileWith(m_home.filePath(QStringLiteral(".fluxbox/init")),
+                                "session.configVersion: 13\nsession.screen0.toolbar.tools: workspacename, iconbar, clock\n")};
+        else if (manager == "icewm")
+            command = {"icewm", "-c", fileWith(m_home.filePath(QStringLiteral("icewm.preferences")), "TaskBarEnableSystemTray=0\n")};
+        else if (manager == "awesome")
+            command = {"awesome", "-c", fileWith(m_home.filePath(QStringLiteral("rc.lua")), awesomeWithoutTray())};
         // On a bare configuration (the version line keeps i3 from adding a bar): i3's own
         // would start its bar, which keeps a tray.
         else if (manager == "i3")
