@@ -293,6 +293,7 @@ void DialogMain::checkTrayStillThere()
     const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
     m_keyboardBeforeReturn = holder.who == DisplayServer::Keyboard::OtherProgram ? holder.window : 0;
     m_returnedAt.start();
+    m_returnSettled = false;
     // The map reads the window's own property (Qt reads the widget's attribute only when the
     // native window is made), which keeps a manager that honours the user's time from handing
     // the window the keyboard.
@@ -527,13 +528,13 @@ bool DialogMain::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-// A manager that gives every new window the keyboard (awesome, which also restores a window
-// that comes minimised) does so at once, as it takes the window back from a lost tray: the
-// keyboard goes back to where it was, before Qt or any key sees the window as having it.
+// A manager that gives every new window the keyboard and does not keep it minimised (awesome)
+// does so at once, as it takes the window back from a lost tray: the keyboard goes back to where
+// it was, before Qt or any key sees the window as having it.
 bool DialogMain::nativeEvent(const QByteArray& eventType, void* message, long* result)
 {
     constexpr int ManagerHandsOverMs = 2000;
-    if (m_backWithoutUser && m_returnedAt.isValid() && m_returnedAt.elapsed() < ManagerHandsOverMs
+    if (m_backWithoutUser && !m_returnSettled && m_returnedAt.isValid() && m_returnedAt.elapsed() < ManagerHandsOverMs
         && DisplayServer::isKeyboardGiven(eventType, message, windowHandle())) {
         DisplayServer::giveKeyboardTo(m_keyboardBeforeReturn);
         return true;
@@ -596,9 +597,24 @@ void DialogMain::mouseReleaseEvent(QMouseEvent*)
 
 void DialogMain::changeEvent(QEvent* event)
 {
+    // The manager keeps the window back from a lost tray minimised: the keyboard it hands the
+    // window from now on is the user's restore.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isMinimized())
+        m_returnSettled = true;
     // Without a tray the minimised window stands in for it: coming back is like the tray's
     // show action.
-    if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !(windowState() & Qt::WindowMinimized))
-        restoreWindow(true);
+    if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !(windowState() & Qt::WindowMinimized)) {
+        if (m_backWithoutUser && !m_returnSettled) {
+            // The manager took the window back from a lost tray as a normal one (awesome), not
+            // the user: nothing is shown again (a show would ask it for the keyboard), and the
+            // mark, lost with the manager's state of a new window, is asked of it again.
+            m_minimisedForTray = false;
+            if (currentPage() == FramePage)
+                UsbServer_SetPCDriverStatus(1);
+            AttentionMark::ask(this);
+        } else {
+            restoreWindow(true);
+        }
+    }
     QDialog::changeEvent(event);
 }

@@ -123,6 +123,8 @@ private:
     // keyboard then (0 for none).
     QElapsedTimer m_returnedAt;
     unsigned long m_keyboardBeforeReturn = 0;
+    // The manager has the window back from a lost tray minimised.
+    bool m_returnSettled = false;
     bool m_minimisedForTray = false;
     // An offline notice is asked for or shown; reports meanwhile fold into it.
     bool m_offlineNoticeDue = false;

@@ -631,6 +631,22 @@ struct ReceiverMousesFrame {
     Dialog* frame = nullptr;
 };
 
+// Whether the X server has `window` asking for attention: the window manager's state of it, or
+// the urgency of its hints (as awesome keeps it).
+bool asksForAttention(WId window)
+{
+    const QString said = outputOf({"xprop", "-id", std::to_string(window), "_NET_WM_STATE", "WM_HINTS"});
+    return said.contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")) || said.contains(QStringLiteral("urgency hint bit is set"));
+}
+
+// Trayer, started as a desktop's tray: true once Qt sees a tray.
+pid_t startTrayer()
+{
+    const pid_t trayer =
+        spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24", "--SetPartialStrut", "false"});
+    return trayer > 0 && QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000) ? trayer : 0;
+}
+
 }  // namespace
 
 class DialogWindowsX11Test : public QObject {
@@ -667,6 +683,11 @@ private slots:
     void windowManagersCloseEndsTheProgram_data();
     void windowManagersCloseEndsTheProgram();
     void windowComesBackWhenTheTrayGoes();
+    void windowBackFromALostTrayWaitsForTheUser_data();
+    void windowBackFromALostTrayWaitsForTheUser();
+    void waitingNoticesAskForAttention_data();
+    void waitingNoticesAskForAttention();
+    void windowsCarryTheProgramsIcon();
 
 private:
     QWidget* showWindow();
@@ -1111,6 +1132,9 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         stop(trayer);
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
         QVERIFY(!m_window->trayIcon()->isVisible());
+        // What the window manager does with a window that comes back is done before the keys
+        // come (typed from this process, which meanwhile handles none of its events).
+        QTest::qWait(500);
         QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
         QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
         disconnect(watch);
@@ -1421,6 +1445,124 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
     QVERIFY(!QApplication::activeModalWidget());
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
+}
+
+// The window hidden in the tray (trayer) with a notice waiting there, or nothing; no other
+// program takes the keyboard. The tray ends: the window comes back asking for attention, and
+// the user counts as elsewhere all the same: the notice goes on waiting. The user comes back by
+// the task bar's restore, or without a window manager by a click on the minimise button, which
+// reaches no control: the notice shows with the keyboard, the window stays, the mark goes.
+void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser_data()
+{
+    QTest::addColumn<bool>("noticeWaits");
+    QTest::newRow("a notice waits in the tray") << true;
+    QTest::newRow("nothing waits") << false;
+}
+
+void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        QSKIP("no trayer (scripts/deps installs it)");
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("the window manager keeps a tray of its own, which does not go");
+    QFETCH(bool, noticeWaits);
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    auto* minimise = window->findChild<QWidget*>(QStringLiteral("MinButton"));
+    const pid_t trayer = startTrayer();
+    QVERIFY2(trayer, "trayer never made a tray");
+    clickInWindow(minimise);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    LeftButtonOnly notice;
+    if (noticeWaits) {
+        placeCentred(&notice, window, 50, 70);
+        notice.setModal(true);  // as its exec() makes it
+        notice.show();
+        QVERIFY(notice.waitsForOwner());
+    }
+    stop(trayer);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(asksForAttention(window->winId()), "the window back asks for no attention", 5000);
+    // Settled: what the window manager does with a window that comes back is done.
+    QTest::qWait(300);
+    if (noticeWaits)
+        QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came without the user");
+    QVERIFY(!window->isActiveWindow());
+
+    if (windowManager == "none") {
+        QVERIFY(clickAt(minimise->mapToGlobal(minimise->rect().center())));
+        if (!noticeWaits)
+            QTRY_VERIFY_WITH_TIMEOUT(!asksForAttention(window->winId()), 5000);
+    } else {
+        // Restored as a task bar does where it came minimised, then clicked.
+        if (window->isMinimized())
+            window->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed(), 5000);
+        QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow() || notice.isActiveWindow(), 5000);
+    }
+    if (noticeWaits)
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == notice.windowHandle(),
+                                  "the user's return did not bring the notice", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!asksForAttention(window->winId()), "the mark stayed after the user came back", 5000);
+    QVERIFY2(window->isVisible() && !window->isMinimized(), "the click into the window reached its control");
+}
+
+// A notice comes while the user is in another program, right after they switched (Qt may still
+// count the program active), alone or over a busy dialog that waits: the program's window asks
+// for attention while they wait, and no longer once the user is back by a click.
+void DialogWindowsX11Test::waitingNoticesAskForAttention_data()
+{
+    QTest::addColumn<bool>("overABusyDialog");
+    QTest::newRow("right after the switch") << false;
+    QTest::newRow("over a busy dialog that waits") << true;
+}
+
+void DialogWindowsX11Test::waitingNoticesAskForAttention()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QFETCH(bool, overABusyDialog);
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    QVERIFY(!asksForAttention(window->winId()));
+    OtherProgram other;
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+    UpDataParam busy;
+    LeftButtonOnly notice;
+    if (overABusyDialog) {
+        placeCentred(&busy, window, 0, 20);
+        busy.setModal(true);
+        busy.show();
+        QVERIFY(busy.waitsForOwner());
+    }
+    placeCentred(&notice, overABusyDialog ? static_cast<QWidget*>(&busy) : window, 50, 70);
+    notice.setModal(true);  // as its exec() makes it
+    notice.show();
+    QVERIFY(notice.waitsForOwner() && !notice.isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(asksForAttention(window->winId()), "the window asks for no attention", 5000);
+    QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!asksForAttention(window->winId()), "the mark stayed after the user came back", 5000);
+}
+
+// The window and a dialog over it carry the program's icon, for task bars and window switchers.
+void DialogWindowsX11Test::windowsCarryTheProgramsIcon()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    LeftButtonOnly notice;
+    placeCentred(&notice, window, 50, 70);
+    notice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&notice));
+    for (const QWidget* shown : {window, static_cast<QWidget*>(&notice)}) {
+        const QString icon = outputOf({"xprop", "-id", std::to_string(shown->winId()), "_NET_WM_ICON"});
+        QVERIFY2(icon.contains(QStringLiteral("Icon (64 x 64)")), qPrintable(icon.left(200)));
+    }
 }
 
 int main(int argc, char* argv[])
