@@ -1,13 +1,14 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
-// one named by --window-manager: xfwm4, fluxbox, i3, kwin_x11, mutter, or none; started by this
-// test, and every case is skipped with the reason where they cannot start): a dialog goes with
+// one named by --window-manager: xfwm4, fluxbox, icewm, awesome, i3, kwin_x11, mutter, or none;
+// started by this test, and every case is skipped with the reason where they cannot start): a dialog goes with
 // its window when the window is minimised and restored, takes the keyboard on a click after
 // another program had it, and closes under the pointer without an X error; a load the user did
 // not ask for neither ends the program in the tray nor takes the keyboard from another program;
 // a dialog over a waiting one waits with it; the start's notice shows centred over the window,
 // also where no window manager hands out the keyboard; the window comes back when the tray that
-// holds it goes away, leaving the keyboard where it is; the window manager's close of the
-// window ends the program.
+// holds it goes away, leaving the keyboard where it is, asking for attention and taking the
+// user for elsewhere; what waits asks for attention; the windows carry the program's icon; the
+// window manager's close of the window ends the program.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
@@ -181,7 +182,8 @@ QByteArray awesomeWithoutTray()
 }
 
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
-// session bus its settings need, fluxbox or i3, in a home of its own; or none); on success DISPLAY names
+// session bus its settings need, fluxbox, icewm, awesome or i3, in a home of its own; or none); on
+// success DISPLAY names
 // the display and Qt is to use it. `unavailable` says why not otherwise.
 class XServerWithManager {
 public:
@@ -561,22 +563,41 @@ bool askToClose(WId window, const QByteArray& how)
     return sent;
 }
 
+// What is left on the screen of the program: each shown window, and the modal one.
+QString windowsLeft()
+{
+    QStringList shown;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown << QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"") + widget->windowTitle()
+                         + QLatin1Char('"');
+    }
+    const QWidget* modal = QApplication::activeModalWidget();
+    return QStringLiteral("shown: ") + (shown.isEmpty() ? QStringLiteral("nothing") : shown.join(QStringLiteral(", ")))
+           + QStringLiteral("; modal: ") + (modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none"));
+}
+
 // Runs `steps` in the application's own event loop, as the program runs it: the status that
 // loop ended with (the program's), or -1 when nothing ended it within `timeoutMs`. What the
 // program does at its end (its aboutToQuit) stays undone, and the later cases run as before.
-int endStatus(const std::function<void()>& steps, int timeoutMs)
+// `seen` says how it ended, and where it did not, what was left.
+int endStatus(const std::function<void()>& steps, int timeoutMs, QString* seen = nullptr)
 {
     QObject::disconnect(qApp, SIGNAL(aboutToQuit()), nullptr, nullptr);
     bool timedOut = false;
     QTimer giveUp;
     giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [&timedOut] {
+    QObject::connect(&giveUp, &QTimer::timeout, [&timedOut, seen] {
         timedOut = true;
+        if (seen)
+            *seen = QStringLiteral("the program did not end; ") + windowsLeft();
         QCoreApplication::exit(-1);
     });
     giveUp.start(timeoutMs);
     QTimer::singleShot(0, qApp, steps);
     const int status = QCoreApplication::exec();
+    if (seen && !timedOut)
+        *seen = QStringLiteral("ended with status %1; ").arg(status) + windowsLeft();
     return timedOut ? -1 : status;
 }
 
@@ -1156,8 +1177,8 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         }
     }
     const QByteArray how = windowManager == "none" ? "WM_DELETE_WINDOW" : "_NET_CLOSE_WINDOW";
-    QCOMPARE(endStatus([&] { askToClose(window->winId(), how); }, 20000), 0);
-    QVERIFY(!window->isVisible());
+    QString seen;
+    QVERIFY2(endStatus([&] { askToClose(window->winId(), how); }, 20000, &seen) == 0 && !window->isVisible(), qPrintable(seen));
 }
 
 // The user switches to another program and a notice comes at once, while Qt still counts this
@@ -1397,6 +1418,7 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
         ProgramWaits::setWaitScale(1.0);
     const WId id = window->winId();
     bool blocked = false;
+    QString seen;
     // Looks for the busy dialog from inside its own run.
     QTimer lookForBusy;
     const int status = endStatus(
@@ -1429,12 +1451,11 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
                 askToClose(id, how);
             }
         },
-        20000);
+        20000, &seen);
     lookForBusy.stop();
     HidSim_SetLinkCallHook(nullptr, nullptr);
     window->removeEventFilter(&closeCount);
-    QCOMPARE(status, 0);
-    QVERIFY(!window->isVisible());
+    QVERIFY2(status == 0 && !window->isVisible(), qPrintable(seen));
     if (during == "notice" || during == "load")
         QVERIFY2(blocked, "no modal dialog ran over the window");
     if (during == "quit") {
