@@ -40,6 +40,8 @@
 #include "HIDUsbControl.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDir>
 #include <QFile>
 #include <QSystemTrayIcon>
@@ -170,6 +172,32 @@ std::string fileWith(const QString& path, const QByteArray& content)
 {
     writeFile(path, content);
     return path.toStdString();
+}
+
+// A session bus of the test's own (dbus-daemon), named in DBUS_SESSION_BUS_ADDRESS; 0 where
+// none starts.
+pid_t startSessionBus()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return 0;
+    const pid_t daemon = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(pipeFds[1])});
+    close(pipeFds[1]);
+    std::string address;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    char text[512] = {};
+    if (daemon && poll(&wait, 1, 10000) == 1) {
+        const ssize_t got = read(pipeFds[0], text, sizeof text - 1);
+        if (got > 0)
+            address = QByteArray(text, int(got)).trimmed().toStdString();
+    }
+    close(pipeFds[0]);
+    if (address.empty()) {
+        stop(daemon);
+        return 0;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    return daemon;
 }
 
 // awesome's own configuration without the tray on its bar.
@@ -668,6 +696,52 @@ pid_t startTrayer()
     return trayer > 0 && QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000) ? trayer : 0;
 }
 
+// The test runs on a session bus of its own (--own-session-bus), where it may stand in for a
+// desktop's StatusNotifier host.
+bool ownSessionBus = false;
+
+// A desktop's StatusNotifier watcher with its host (as KDE's panel or GNOME's AppIndicator
+// extension keep them), in a process of its own: it takes the items that register and says so
+// on its standard output ("ITEM <service>").
+class StatusNotifierHost : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return m_items; }
+public slots:
+    void RegisterStatusNotifierItem(const QString& service)
+    {
+        m_items << service;
+        std::printf("ITEM %s\n", qPrintable(service));
+        std::fflush(stdout);
+        emit StatusNotifierItemRegistered(service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QStringList m_items;
+};
+
+int runStatusNotifierHost(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    StatusNotifierHost host;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &host,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties)
+        || !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        return 1;
+    return app.exec();
+}
+
 }  // namespace
 
 class DialogWindowsX11Test : public QObject {
@@ -709,6 +783,7 @@ private slots:
     void waitingNoticesAskForAttention_data();
     void waitingNoticesAskForAttention();
     void windowsCarryTheProgramsIcon();
+    void windowComesBackWhenTheStatusNotifierHostGoes();
 
 private:
     QWidget* showWindow();
@@ -1586,8 +1661,36 @@ void DialogWindowsX11Test::windowsCarryTheProgramsIcon()
     }
 }
 
+// The window hidden in the tray where a StatusNotifier host holds the icon (no X11 tray: Qt's
+// X11 plugin has nothing to tell); the host ends: the window comes back within seconds.
+void DialogWindowsX11Test::windowComesBackWhenTheStatusNotifierHostGoes()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (!ownSessionBus)
+        QSKIP("runs with --own-session-bus, before any other case (Qt settles its kind of tray once)");
+    QTemporaryDir folder;
+    const QString itemsFile = folder.filePath(QStringLiteral("items"));
+    const int items = open(itemsFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t host = spawn({QCoreApplication::applicationFilePath().toStdString(), "--status-notifier-host"}, items);
+    close(items);
+    QTRY_VERIFY2_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")),
+                              "the host never came", 10000);
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    clickInWindow(window->findChild<QWidget*>(QStringLiteral("MinButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(typedInto(itemsFile).startsWith(QStringLiteral("ITEM ")), "the icon never went to the host", 10000);
+    stop(host);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the window stayed hidden after the host went", 10000);
+    QVERIFY(asksForAttention(window->winId()));
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && std::string(argv[1]) == "--status-notifier-host")
+        return runStatusNotifierHost(argc, argv);
     if (argc > 2 && std::string(argv[1]) == "--other-program")
         return runOtherProgram(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--start-with-twins")
@@ -1599,6 +1702,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--window-manager" && i + 1 < argc)
             manager = argv[++i];
+        else if (std::string(argv[i]) == "--own-session-bus")
+            ownSessionBus = true;
         else
             testArgs.push_back(argv[i]);
     }
@@ -1612,6 +1717,12 @@ int main(int argc, char* argv[])
         server = std::make_unique<XServerWithManager>(manager);
         skipReason = server->unavailable;
     }
+    pid_t bus = 0;
+    if (ownSessionBus) {
+        bus = startSessionBus();
+        ownSessionBus = bus > 0;
+    }
+    const auto endBus = qScopeGuard([bus] { stop(bus); });
     QApplication app(testArgc, testArgs.data());
     DialogWindowsX11Test test;
     return QTest::qExec(&test, testArgc, testArgs.data());
