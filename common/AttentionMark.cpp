@@ -4,6 +4,7 @@
 #include "common/UserPresence.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -36,8 +37,10 @@ void AttentionMark::ask(QWidget* widget)
         return;
     QWindow* handle = window->windowHandle();
     if (DisplayServer::setDemandsAttention(handle, true)) {
-        if (!self->m_marked.contains(handle))
+        if (!self->m_marked.contains(handle)) {
             self->m_marked.append(handle);
+            handle->installEventFilter(self);
+        }
         return;
     }
     // Qt skips the alert of a window it counts active.
@@ -54,9 +57,24 @@ void AttentionMark::userBack()
     m_due.clear();
     const QList<QPointer<QWindow>> marked = std::exchange(m_marked, {});
     for (QWindow* window : marked) {
-        if (window)
+        if (window) {
+            window->removeEventFilter(this);
             DisplayServer::setDemandsAttention(window, false);
+        }
     }
+}
+
+bool AttentionMark::eventFilter(QObject* watched, QEvent* event)
+{
+    // A window the manager takes again (shown, restored, minimised by it) may have lost the mark
+    // with the manager's state of it, which a manager may drop when the window is hidden or build
+    // anew when it maps it: it is asked of the manager again.
+    if ((event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange) && watched->isWindowType()) {
+        auto* window = static_cast<QWindow*>(watched);
+        if (m_marked.contains(window))
+            DisplayServer::setDemandsAttention(window, true);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void AttentionMark::applicationStateChanged(Qt::ApplicationState state)

@@ -19,6 +19,9 @@ public:
     // Marks the window of `widget` until the user is back.
     static void ask(QWidget* widget);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     explicit AttentionMark(QObject* parent);
     static AttentionMark* instance();

@@ -606,12 +606,10 @@ void DialogMain::changeEvent(QEvent* event)
     if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !(windowState() & Qt::WindowMinimized)) {
         if (m_backWithoutUser && !m_returnSettled) {
             // The manager took the window back from a lost tray as a normal one (awesome), not
-            // the user: nothing is shown again (a show would ask it for the keyboard), and the
-            // mark, lost with the manager's state of a new window, is asked of it again.
+            // the user: nothing is shown again (a show would ask it for the keyboard).
             m_minimisedForTray = false;
             if (currentPage() == FramePage)
                 UsbServer_SetPCDriverStatus(1);
-            AttentionMark::ask(this);
         } else {
             restoreWindow(true);
         }

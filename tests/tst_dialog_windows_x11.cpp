@@ -350,6 +350,16 @@ bool xdotool(const QStringList& args)
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Types `text` as the keyboard would while the program goes on handling its events (as it does
+// while the user types into another program).
+bool typeMeanwhile(const QString& text)
+{
+    const pid_t typist = spawn({"xdotool", "type", "--delay", "20", text.toStdString()});
+    (void)QTest::qWaitFor([typist] { return endsWithin(typist, 0); }, HelperTaskMs);
+    const int status = finish(typist, 0);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 bool clickAt(const QPoint& global)
 {
     // One connection, so the server takes the move before the click (a --sync move never ends
@@ -1224,6 +1234,7 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         int keyboardTaken = 0;
         const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                                                       [&keyboardTaken](QWindow* w) { keyboardTaken += w != nullptr; });
+        const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
         const QString before = typedInto(typedFile);
         stop(trayer);
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
@@ -1231,7 +1242,7 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         // What the window manager does with a window that comes back is done before the keys
         // come (typed from this process, which meanwhile handles none of its events).
         QTest::qWait(500);
-        QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
+        QVERIFY(typeMeanwhile(QStringLiteral("ab c")));
         QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
         disconnect(watch);
         QVERIFY2(keyboardTaken == 0, "the window came back with the keyboard");
