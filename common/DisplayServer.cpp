@@ -8,9 +8,11 @@
 #include <QX11Info>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <vector>
 #endif
 
 namespace DisplayServer {
@@ -158,6 +160,15 @@ private:
     }
 };
 
+// The X event a native event Qt passes to its filters is, for a window that exists natively;
+// null otherwise.
+const xcb_generic_event_t* xEvent(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+    if (eventType != "xcb_generic_event_t" || !message || !window || !window->handle())
+        return nullptr;
+    return static_cast<const xcb_generic_event_t*>(message);
+}
+
 }  // namespace
 #endif
 
@@ -175,9 +186,9 @@ bool windowManagerRuns()
 {
 #ifdef KAVRO_HAVE_XCB
     const XServer* server = xServer();
-    return server && managerWindow(*server);
+    return !server || managerWindow(*server);
 #else
-    return false;
+    return true;
 #endif
 }
 
@@ -214,10 +225,8 @@ std::optional<QPoint> windowCorner(const QWindow* window)
 bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window)
 {
 #ifdef KAVRO_HAVE_XCB
-    if (eventType != "xcb_generic_event_t" || !message || !window || !window->handle())
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+    const xcb_generic_event_t* event = xEvent(eventType, message, window);
+    if (!event || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
         return false;
     const XServer* server = xServer();
     if (!server || server->protocols == XCB_ATOM_NONE || server->deleteWindow == XCB_ATOM_NONE)
@@ -230,6 +239,104 @@ bool isCloseRequest(const QByteArray& eventType, const void* message, const QWin
     Q_UNUSED(message)
     Q_UNUSED(window)
     return false;
+#endif
+}
+
+#ifdef KAVRO_HAVE_XCB
+namespace {
+
+// Whether the window manager keeps `window` (normal or iconic): its WM_STATE says so, not
+// withdrawn (0).
+bool managed(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t wmState = atomNamed(connection, "WM_STATE");
+    const auto reply = replyOf(xcb_get_property_reply, connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1));
+    return reply && reply->type == wmState && xcb_get_property_value_length(reply.get()) >= int(sizeof(uint32_t))
+           && *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != 0;
+}
+
+}  // namespace
+#endif
+
+bool setDemandsAttention(const QWindow* window, bool demands)
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server || !window || !window->handle())
+        return false;
+    xcb_connection_t* connection = server->connection;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const xcb_atom_t state = atomNamed(connection, "_NET_WM_STATE");
+    const xcb_atom_t attention = atomNamed(connection, "_NET_WM_STATE_DEMANDS_ATTENTION");
+    if (state == XCB_ATOM_NONE || attention == XCB_ATOM_NONE)
+        return false;
+    if (managed(connection, id)) {
+        // Asked of the manager, which keeps the property and shows the mark.
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = id;
+        message.type = state;
+        message.data.data32[0] = demands ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+        message.data.data32[1] = attention;
+        message.data.data32[3] = 1;  // from an application
+        xcb_send_event(connection, 0, server->root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    } else {
+        // A window no manager keeps (hidden, or none runs) carries it in its own property, which
+        // Qt keeps at its next show and the manager reads at the map.
+        const auto reply = replyOf(xcb_get_property_reply, connection,
+                                   xcb_get_property(connection, 0, id, state, XCB_ATOM_ATOM, 0, 64));
+        std::vector<xcb_atom_t> atoms;
+        if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+            const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+            atoms.assign(first, first + xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t)));
+        }
+        atoms.erase(std::remove(atoms.begin(), atoms.end(), attention), atoms.end());
+        if (demands)
+            atoms.push_back(attention);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                            atoms.data());
+    }
+    // Done before Qt's next request on the window (its show reads the property).
+    std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return true;
+#else
+    Q_UNUSED(window)
+    Q_UNUSED(demands)
+    return false;
+#endif
+}
+
+bool isKeyboardGiven(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    const xcb_generic_event_t* any = xEvent(eventType, message, window);
+    if (!any || (any->response_type & 0x7f) != XCB_FOCUS_IN)
+        return false;
+    const auto* event = reinterpret_cast<const xcb_focus_in_event_t*>(any);
+    return event->event == xcb_window_t(window->winId())
+           && event->mode == XCB_NOTIFY_MODE_NORMAL && event->detail != XCB_NOTIFY_DETAIL_POINTER;
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+    Q_UNUSED(window)
+    return false;
+#endif
+}
+
+void giveKeyboardTo(unsigned long window)
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server)
+        return;
+    const xcb_window_t to = window ? xcb_window_t(window) : xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT);
+    // Refused (BadMatch) where the window went meanwhile: the reply's error is dropped.
+    std::free(xcb_request_check(server->connection,
+                                xcb_set_input_focus_checked(server->connection, XCB_INPUT_FOCUS_POINTER_ROOT, to, XCB_CURRENT_TIME)));
+#else
+    Q_UNUSED(window)
 #endif
 }
 

@@ -39,7 +39,7 @@ struct KeyboardHolder {
 KeyboardHolder keyboardHolder();
 
 // Whether a window manager runs: the root window's _NET_SUPPORTING_WM_CHECK names a window whose
-// own property names itself.
+// own property names itself; true where no X server can be asked (every other desktop has one).
 bool windowManagerRuns();
 
 // From now on, where no window manager runs: once the pointer leaves the program's windows, the
@@ -55,5 +55,19 @@ std::optional<QPoint> windowCorner(const QWindow* window);
 // Whether a native event Qt passes to its filters (`eventType`, `message`) is the window
 // manager's request to close `window` (WM_DELETE_WINDOW: Alt+F4 given to it, a task bar's Close).
 bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window);
+
+// Sets or clears the mark of `window` asking for attention (_NET_WM_STATE_DEMANDS_ATTENTION,
+// which task bars show) on the X server, also where Qt would skip it (a window Qt still counts
+// active, one hidden in the tray). False where no X server can be asked, or `window` has no
+// native window.
+bool setDemandsAttention(const QWindow* window, bool demands);
+
+// Whether a native event Qt passes to its filters is the X server's news that `window` got the
+// keyboard from a window manager (FocusIn), not from a grab's end or the pointer's travel.
+bool isKeyboardGiven(const QByteArray& eventType, const void* message, const QWindow* window);
+
+// Gives the keyboard to `window` (a window of another program, as keyboardHolder() named it),
+// or to the window under the pointer for 0.
+void giveKeyboardTo(unsigned long window);
 
 }  // namespace DisplayServer

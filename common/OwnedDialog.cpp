@@ -1,5 +1,6 @@
 #include "common/OwnedDialog.h"
 
+#include "common/AttentionMark.h"
 #include "common/DisplayServer.h"
 #include "common/LanguageFile.h"
 #include "common/PostMsg.h"
@@ -35,6 +36,14 @@ QPoint qtCorner(const QWidget* window)
 QPoint realCorner(const QWidget* window)
 {
     return DisplayServer::windowCorner(window->windowHandle()).value_or(qtCorner(window));
+}
+
+// The program's window under the dialogs that wait over it: the one a task bar shows.
+QWidget* mainWindowOf(QWidget* owner)
+{
+    for (auto* dialog = qobject_cast<OwnedDialog*>(owner); dialog && dialog->owner(); dialog = qobject_cast<OwnedDialog*>(owner))
+        owner = dialog->owner();
+    return owner;
 }
 }  // namespace
 
@@ -153,20 +162,30 @@ void OwnedDialog::waitForOwner(Wait wait)
         // The dialog it waits with may end without ever showing.
         m_waitConnections << connect(dialog, &QDialog::finished, this, &OwnedDialog::showIfOwnerBack, Qt::QueuedConnection);
         m_waitConnections << connect(dialog, &QObject::destroyed, this, &OwnedDialog::showIfOwnerBack, Qt::QueuedConnection);
+        askForAttention();
         return;
     }
     if (wait == Wait::ForUser)
         waitForUser();
-    else if (QGuiApplication::applicationState() != Qt::ApplicationActive)
-        QApplication::alert(m_owner);
+    else
+        askForAttention();
 }
 
 void OwnedDialog::waitForUser()
 {
     m_waitingForUser = true;
     waitingForUser.append(this);
-    // Until the window is active again.
-    QApplication::alert(m_owner);
+    askForAttention();
+}
+
+// The program's window asks for attention until the user is back, where it waits for them or
+// for the window (in the tray, minimised), not only for the window manager to map it.
+void OwnedDialog::askForAttention()
+{
+    QWidget* window = mainWindowOf(m_owner);
+    UserPresence* presence = UserPresence::instance();
+    if (window && (awayFromScreen(window) || (presence && presence->away())))
+        AttentionMark::ask(window);
 }
 
 // The owner's native window, watched for its mapping and for the click or key into it that

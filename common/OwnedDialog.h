@@ -26,12 +26,13 @@ class QWindow;
 //
 // A dialog that comes while the user is elsewhere (common/UserPresence.h: another program took
 // the keyboard, or the window came back without them; a load after a wake, a notice) waits in
-// the same way until the user comes back: its window asks for attention meanwhile (the urgency
-// hint), and the dialog shows once a window of the program is active again or is clicked or
-// typed into; that click or key only brings the dialog and reaches no control. Nothing is
-// mapped meanwhile, so no window manager, whatever its rule for new windows, can hand it the
-// keyboard or raise it over the program in use. What the dialog stands for goes on as it
-// waits; closed meanwhile, it never shows.
+// the same way until the user comes back, and the dialog shows once a window of the program is
+// active again or is clicked or typed into; that click or key only brings the dialog and
+// reaches no control. Every dialog that waits for the user, or for a window in the tray or
+// minimised, marks the program's window as asking for attention (common/AttentionMark.h) until
+// the user is back. Nothing is mapped meanwhile, so no window manager, whatever its rule for new
+// windows, can hand it the keyboard or raise it over the program in use. What the dialog stands
+// for goes on as it waits; closed meanwhile, it never shows.
 class OwnedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -70,6 +71,7 @@ private:
     Wait waitNeeded(QWidget* owner);
     void waitForOwner(Wait wait);
     void waitForUser();
+    void askForAttention();
     void watchOwnerWindow();
     void showIfOwnerBack();
     void showAfterWaiting();

@@ -25,6 +25,11 @@ QString pictureFolder(const QString& name)
     return AppPaths::programDir() + QStringLiteral("/Picture/") + name + QLatin1Char('/');
 }
 
+QString programIcon(const QString& programDir)
+{
+    return programDir + QStringLiteral("/Picture/Dialog/Logo.png");
+}
+
 QString labelColorStyle(const QString& rgb)
 {
     return QStringLiteral("QLabel{color: rgb(") + rgb + QStringLiteral(";);}");

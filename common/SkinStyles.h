@@ -14,6 +14,9 @@ QString skinColor(const QString& key);
 
 // The picture folder of a window: "<program folder>/Picture/<name>/", with the trailing slash.
 QString pictureFolder(const QString& name);
+// The program's icon (its windows', the tray's, the autostart entry's) among the pictures of the
+// program installed in `programDir`.
+QString programIcon(const QString& programDir);
 
 // Style sheet templates shared by the dialogs and windows. `folder` ends with a slash.
 QString labelColorStyle(const QString& rgb);

@@ -5,8 +5,10 @@
 #include "common/QtTranslation.h"
 #include "common/TraceLog.h"
 #include "common/AppPaths.h"
+#include "common/AttentionMark.h"
 #include "common/CheckedFile.h"
 #include "common/DialogFrame.h"
+#include "common/DisplayServer.h"
 #include "common/LanguageFile.h"
 #include "common/MacroSetting.h"
 #include "common/OwnedDialog.h"
@@ -15,6 +17,7 @@
 #include "common/ProgramWaits.h"
 #include "common/Registry.h"
 #include "common/SkinStyles.h"
+#include "common/UserPresence.h"
 #include "device/CurrentDevice.h"
 #include "device/DeviceCache.h"
 #include "device/DataLink.h"
@@ -50,15 +53,24 @@
 #include <QVariant>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 constexpr int QuitWaitMs = ProgramWaits::QuitMs;
-// Where the platform does not tell when the tray goes: how often the window hidden in the tray
-// looks whether it is still there.
-constexpr int TrayFallbackWatchMs = 1000;
+// Where the X11 signal does not tell when the tray goes (the icon in a StatusNotifier host, or
+// no X11 at all): how often the window hidden in the tray looks whether it is still there.
+constexpr int TrayLookMs = 3000;
+
+// Whether Qt's tray icon stands in an X11 (XEmbed) tray it located, whose going Qt's X11 plugin
+// tells. Qt's own window for it is the only sign; an icon in a StatusNotifier host has none.
+bool iconInAnX11Tray()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->inherits("QSystemTrayIconSys"); });
+}
 
 // A field the user types text into, where Space is a character.
 bool typesText(const QWidget* w)
@@ -88,8 +100,6 @@ DialogMain::DialogMain(QWidget* parent)
 
     takeOverInstallerLanguage();
 
-    m_pictureDir = pictureFolder(QStringLiteral("Dialog"));
-
     m_choicePage = new DialogChange(this);
     ui->stackedWidgetMain->addWidget(m_choicePage);
     ui->stackedWidgetMain->setCurrentIndex(ChoicePage);
@@ -104,7 +114,12 @@ DialogMain::DialogMain(QWidget* parent)
     connect(hub, SIGNAL(SigChangeSize(int)), this, SLOT(SlotChangeSize(int)));
     connect(hub, SIGNAL(SigMouseOffLineo(int)), this, SLOT(SlotMouseOffLine(int)));
 
-    m_trayIcon = new QSystemTrayIcon(QIcon(CheckedFile::pictureForQt(m_pictureDir + QStringLiteral("Logo.png"))));
+    // One icon for the tray and every window of the program (its dialogs take the application's),
+    // for task bars and window switchers.
+    const QIcon icon(CheckedFile::pictureForQt(programIcon(AppPaths::programDir())));
+    QApplication::setWindowIcon(icon);
+    setWindowIcon(icon);
+    m_trayIcon = new QSystemTrayIcon(icon);
     m_trayIcon->setToolTip(QString::fromLatin1(ProgramName));
     setWindowTitle(QString::fromLatin1(ProgramName));
     watchTheTray();
@@ -231,7 +246,8 @@ void DialogMain::hideToTray()
     }
     m_trayIcon->setVisible(true);
     m_inTray = true;
-    if (m_trayWatch)
+    // Where the X11 signal cannot tell.
+    if (!m_trayTellsItsEnd || !iconInAnX11Tray())
         m_trayWatch->start();
 }
 
@@ -239,44 +255,73 @@ void DialogMain::watchTheTray()
 {
     // The event Qt's own tray icon follows: the owner of the X11 tray selection changed (the
     // tray went, or another came). Only by its name: the interface's class is Qt's private one.
-    // Nothing wakes the program in the tray while nothing happens.
+    // Nothing wakes the program in an X11 tray while nothing happens.
     auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
     const char* const signal = "systemTrayWindowChanged(QScreen*)";
     if (native && native->metaObject()->indexOfSignal(signal) >= 0) {
         connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(checkTrayStillThere()));
-        return;
+        m_trayTellsItsEnd = true;
     }
     m_trayWatch = new QTimer(this);
-    m_trayWatch->setInterval(TrayFallbackWatchMs);
+    m_trayWatch->setInterval(TrayLookMs);
+    m_trayWatch->setTimerType(Qt::VeryCoarseTimer);
     connect(m_trayWatch, &QTimer::timeout, this, &DialogMain::checkTrayStillThere);
+    // Until the user is back, the first click or key into the window that came back without them
+    // only brings them back.
+    if (UserPresence* presence = UserPresence::instance())
+        connect(presence, &UserPresence::cameBack, this, [this] { m_backWithoutUser = false; }, Qt::QueuedConnection);
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_backWithoutUser = false;
+    });
 }
 
 void DialogMain::checkTrayStillThere()
 {
     if (!m_inTray || m_quitting || isVisible() || hasSystemTray())
         return;
-    // Nothing on the screen would lead back to the window. It comes back without the user:
-    // the keyboard stays with the program in use, a dialog that waited goes on waiting for
-    // them, and the window asks for attention.
+    // Nothing on the screen would lead back to the window. It comes back without the user: the
+    // keyboard stays with the program in use, a dialog that waited goes on waiting for them,
+    // and the window asks for attention (marked before the map, which carries the mark).
     OwnedDialog::userWentAway();
-    // Qt reads the widget's attribute only when the native window is made (its first show);
-    // the map reads the window's own property, which keeps the window manager from handing
-    // the keyboard to the window.
+    AttentionMark::ask(this);
+    m_inTray = false;
+    m_trayWatch->stop();
+    m_trayIcon->hide();
+    m_backWithoutUser = true;
+    // Where the manager hands the window the keyboard all the same, it goes back to where it was.
+    const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
+    m_keyboardBeforeReturn = holder.who == DisplayServer::Keyboard::OtherProgram ? holder.window : 0;
+    m_returnedAt.start();
+    m_returnSettled = false;
+    // The map reads the window's own property (Qt reads the widget's attribute only when the
+    // native window is made), which keeps a manager that honours the user's time from handing
+    // the window the keyboard.
     QWindow* window = windowHandle();
     if (window)
         window->setProperty("_q_showWithoutActivating", true);
-    restoreWindow(true);
+    if (DisplayServer::windowManagerRuns()) {
+        // In the task list: some managers (fluxbox, icewm, awesome) give every new window the
+        // keyboard whatever its time, none a window that comes minimised. Restored by the user,
+        // it is back as from the tray.
+        m_minimisedForTray = true;
+        showMinimized();
+    } else {
+        // Without a manager nobody hands out the keyboard, and nothing would restore a
+        // minimised window.
+        showNormal();
+        if (currentPage() == FramePage)
+            UsbServer_SetPCDriverStatus(1);
+    }
     if (window)
         window->setProperty("_q_showWithoutActivating", QVariant());
-    QApplication::alert(this);
 }
 
 void DialogMain::restoreWindow(bool restoreDriverStatus)
 {
     m_minimisedForTray = false;
     m_inTray = false;
-    if (m_trayWatch)
-        m_trayWatch->stop();
+    m_trayWatch->stop();
     showNormal();
     if (restoreDriverStatus && currentPage() == FramePage)
         UsbServer_SetPCDriverStatus(1);
@@ -471,6 +516,8 @@ void DialogMain::showEvent(QShowEvent* event)
 
 bool DialogMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_watchedWindow && takesFirstPressBack(event))
+        return true;
     if (watched == m_watchedWindow) {
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && takesSpace(static_cast<QKeyEvent*>(event)))
             return true;
@@ -485,6 +532,38 @@ bool DialogMain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+// A manager that gives every new window the keyboard and does not keep it minimised (awesome)
+// does so at once, as it takes the window back from a lost tray: the keyboard goes back to where
+// it was, before Qt or any key sees the window as having it.
+bool DialogMain::nativeEvent(const QByteArray& eventType, void* message, long* result)
+{
+    constexpr int ManagerHandsOverMs = 2000;
+    if (m_backWithoutUser && !m_returnSettled && m_returnedAt.isValid() && m_returnedAt.elapsed() < ManagerHandsOverMs
+        && DisplayServer::isKeyboardGiven(eventType, message, windowHandle())) {
+        DisplayServer::giveKeyboardTo(m_keyboardBeforeReturn);
+        return true;
+    }
+    return QDialog::nativeEvent(eventType, message, result);
+}
+
+// The first click or key that the system delivers into the window back from a lost tray, before
+// the user is back (no window of the program active since): it brings them back (the presence
+// watch sees it first) and reaches no control, its release neither.
+bool DialogMain::takesFirstPressBack(QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (m_backWithoutUser && event->spontaneous() && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
+        m_backWithoutUser = false;
+        m_pressTakenBack = type == QEvent::MouseButtonPress ? QEvent::MouseButtonRelease : QEvent::KeyRelease;
+        return true;
+    }
+    if (m_pressTakenBack != QEvent::None && type == m_pressTakenBack) {
+        m_pressTakenBack = QEvent::None;
+        return true;
+    }
+    return false;
 }
 
 // Space belongs to the window before the focused control: a box, list or button of a page
@@ -524,9 +603,22 @@ void DialogMain::mouseReleaseEvent(QMouseEvent*)
 
 void DialogMain::changeEvent(QEvent* event)
 {
+    // The manager keeps the window back from a lost tray minimised: the keyboard it hands the
+    // window from now on is the user's restore.
+    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isMinimized())
+        m_returnSettled = true;
     // Without a tray the minimised window stands in for it: coming back is like the tray's
     // show action.
-    if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !(windowState() & Qt::WindowMinimized))
-        restoreWindow(true);
+    if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !(windowState() & Qt::WindowMinimized)) {
+        if (m_backWithoutUser && !m_returnSettled) {
+            // The manager took the window back from a lost tray as a normal one (awesome), not
+            // the user: nothing is shown again (a show would ask it for the keyboard).
+            m_minimisedForTray = false;
+            if (currentPage() == FramePage)
+                UsbServer_SetPCDriverStatus(1);
+        } else {
+            restoreWindow(true);
+        }
+    }
     QDialog::changeEvent(event);
 }

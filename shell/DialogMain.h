@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -60,6 +61,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
     // Whether the desktop offers a system tray; without one, hiding to the tray minimises.
     virtual bool hasSystemTray() const;
@@ -79,6 +81,7 @@ private:
     void pairOnFrame();
     // Handles Space sent to the window's focused control; returns whether it was taken.
     bool takesSpace(QKeyEvent* event);
+    bool takesFirstPressBack(QEvent* event);
     // Opens the offline notice asked for by SlotMouseOffLine, once no mouse button is held.
     void showOfflineNotice();
 
@@ -100,7 +103,6 @@ private:
     QPoint m_pressGlobal;
     QPoint m_pressWindowPos;
     DialogChange* m_choicePage = nullptr;
-    QString m_pictureDir;
     Dialog* m_frame = nullptr;
     QString m_showText;
     QString m_exitText;
@@ -110,6 +112,19 @@ private:
     // Runs while the window is hidden in the tray, only where the platform does not tell when
     // the tray goes.
     QTimer* m_trayWatch = nullptr;
+    // Qt's X11 plugin tells when an X11 tray goes or comes.
+    bool m_trayTellsItsEnd = false;
+    // The window came back from a lost tray, and the user is not back yet.
+    bool m_backWithoutUser = false;
+    // The release of the press or key that brought the user back, to be kept from the window
+    // too (QEvent::None for none).
+    QEvent::Type m_pressTakenBack = QEvent::None;
+    // When the window came back from a lost tray, and the other program's window that had the
+    // keyboard then (0 for none).
+    QElapsedTimer m_returnedAt;
+    unsigned long m_keyboardBeforeReturn = 0;
+    // The manager has the window back from a lost tray minimised.
+    bool m_returnSettled = false;
     bool m_minimisedForTray = false;
     // An offline notice is asked for or shown; reports meanwhile fold into it.
     bool m_offlineNoticeDue = false;

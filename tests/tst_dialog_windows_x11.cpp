@@ -1,13 +1,14 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
-// one named by --window-manager: xfwm4, fluxbox, i3, kwin_x11, mutter, or none; started by this
-// test, and every case is skipped with the reason where they cannot start): a dialog goes with
+// one named by --window-manager: xfwm4, fluxbox, icewm, awesome, i3, kwin_x11, mutter, or none;
+// started by this test, and every case is skipped with the reason where they cannot start): a dialog goes with
 // its window when the window is minimised and restored, takes the keyboard on a click after
 // another program had it, and closes under the pointer without an X error; a load the user did
 // not ask for neither ends the program in the tray nor takes the keyboard from another program;
 // a dialog over a waiting one waits with it; the start's notice shows centred over the window,
 // also where no window manager hands out the keyboard; the window comes back when the tray that
-// holds it goes away, leaving the keyboard where it is; the window manager's close of the
-// window ends the program.
+// holds it goes away, leaving the keyboard where it is, asking for attention and taking the
+// user for elsewhere; what waits asks for attention; the windows carry the program's icon; the
+// window manager's close of the window ends the program.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
@@ -40,6 +41,9 @@
 #include "HIDUsbControl.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDir>
 #include <QFile>
 #include <QSystemTrayIcon>
 #include <QLabel>
@@ -295,9 +299,45 @@ private:
 // The stand-in manager of this run, where it runs under one.
 StandInManager* standInManager = nullptr;
 
+// A session bus of the test's own (dbus-daemon), named in DBUS_SESSION_BUS_ADDRESS; 0 where
+// none starts.
+pid_t startSessionBus()
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return 0;
+    const pid_t daemon = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address=" + std::to_string(pipeFds[1])});
+    close(pipeFds[1]);
+    std::string address;
+    pollfd wait{pipeFds[0], POLLIN, 0};
+    char text[512] = {};
+    if (daemon && poll(&wait, 1, 10000) == 1) {
+        const ssize_t got = read(pipeFds[0], text, sizeof text - 1);
+        if (got > 0)
+            address = QByteArray(text, int(got)).trimmed().toStdString();
+    }
+    close(pipeFds[0]);
+    if (address.empty()) {
+        stop(daemon);
+        return 0;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+    return daemon;
+}
+
+// awesome's own configuration without the tray on its bar.
+QByteArray awesomeWithoutTray()
+{
+    QFile own(QStringLiteral("/etc/xdg/awesome/rc.lua"));
+    if (!own.open(QIODevice::ReadOnly))
+        return {};
+    return own.readAll().replace("wibox.widget.systray(),", "");
+}
+
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
-// session bus its settings need, fluxbox or i3, in a home of its own; the stand-in of an XWayland
-// manager; or none); on success DISPLAY names the display and Qt is to use it. `unavailable` says why not otherwise.
+// session bus its settings need, fluxbox, icewm, awesome or i3, in a home of its own; the stand-in
+// of an XWayland manager; or none); on success DISPLAY names the display and Qt is to use it.
+// `unavailable` says why not otherwise.
 class XServerWithManager {
 public:
     explicit XServerWithManager(const std::string& manager)
@@ -328,8 +368,18 @@ public:
             command = {"openbox", "--sm-disable"};
         else if (manager == "xfwm4")
             command = {"dbus-run-session", "--", "xfwm4", "--compositor=off", "--sm-client-disable"};
-        else if (manager == "fluxbox")
-            command = {"fluxbox"};
+        // Their own trays off (a tray that goes is trayer, started by the case), their task bars
+        // kept: fluxbox's toolbar, icewm's task bar, awesome's own configuration's bar.
+        // (Fluxbox puts its whole default configuration in place where it finds none of its
+        // version.)
+        else if (manager == "fluxbox" && QDir(m_home.path()).mkpath(QStringLiteral(".fluxbox")))
+            command = {"fluxbox", "-rc",
+                       fileWith(m_home.filePath(QStringLiteral(".fluxbox/init")),
+                                "session.configVersion: 13\nsession.screen0.toolbar.tools: workspacename, iconbar, clock\n")};
+        else if (manager == "icewm")
+            command = {"icewm", "-c", fileWith(m_home.filePath(QStringLiteral("icewm.preferences")), "TaskBarEnableSystemTray=0\n")};
+        else if (manager == "awesome")
+            command = {"awesome", "-c", fileWith(m_home.filePath(QStringLiteral("rc.lua")), awesomeWithoutTray())};
         // On a bare configuration (the version line keeps i3 from adding a bar): i3's own
         // would start its bar, which keeps a tray.
         else if (manager == "i3")
@@ -417,6 +467,16 @@ bool xdotool(const QStringList& args)
     for (const QString& arg : args)
         command.push_back(arg.toStdString());
     const int status = finish(spawn(command), HelperTaskMs);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Types `text` as the keyboard would while the program goes on handling its events (as it does
+// while the user types into another program).
+bool typeMeanwhile(const QString& text)
+{
+    const pid_t typist = spawn({"xdotool", "type", "--delay", "20", text.toStdString()});
+    (void)QTest::qWaitFor([typist] { return endsWithin(typist, 0); }, HelperTaskMs);
+    const int status = finish(typist, 0);
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -726,22 +786,41 @@ bool askToClose(WId window, const QByteArray& how)
     return sent;
 }
 
+// What is left on the screen of the program: each shown window, and the modal one.
+QString windowsLeft()
+{
+    QStringList shown;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible())
+            shown << QString::fromLatin1(widget->metaObject()->className()) + QStringLiteral(" \"") + widget->windowTitle()
+                         + QLatin1Char('"');
+    }
+    const QWidget* modal = QApplication::activeModalWidget();
+    return QStringLiteral("shown: ") + (shown.isEmpty() ? QStringLiteral("nothing") : shown.join(QStringLiteral(", ")))
+           + QStringLiteral("; modal: ") + (modal ? QString::fromLatin1(modal->metaObject()->className()) : QStringLiteral("none"));
+}
+
 // Runs `steps` in the application's own event loop, as the program runs it: the status that
 // loop ended with (the program's), or -1 when nothing ended it within `timeoutMs`. What the
 // program does at its end (its aboutToQuit) stays undone, and the later cases run as before.
-int endStatus(const std::function<void()>& steps, int timeoutMs)
+// `seen` says how it ended, and where it did not, what was left.
+int endStatus(const std::function<void()>& steps, int timeoutMs, QString* seen = nullptr)
 {
     QObject::disconnect(qApp, SIGNAL(aboutToQuit()), nullptr, nullptr);
     bool timedOut = false;
     QTimer giveUp;
     giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [&timedOut] {
+    QObject::connect(&giveUp, &QTimer::timeout, [&timedOut, seen] {
         timedOut = true;
+        if (seen)
+            *seen = QStringLiteral("the program did not end; ") + windowsLeft();
         QCoreApplication::exit(-1);
     });
     giveUp.start(timeoutMs);
     QTimer::singleShot(0, qApp, steps);
     const int status = QCoreApplication::exec();
+    if (seen && !timedOut)
+        *seen = QStringLiteral("ended with status %1; ").arg(status) + windowsLeft();
     return timedOut ? -1 : status;
 }
 
@@ -825,6 +904,68 @@ private:
     QMetaObject::Connection m_focus;
 };
 
+// Whether the X server has `window` asking for attention: the window manager's state of it, or
+// the urgency of its hints (as awesome keeps it).
+bool asksForAttention(WId window)
+{
+    const QString said = outputOf({"xprop", "-id", std::to_string(window), "_NET_WM_STATE", "WM_HINTS"});
+    return said.contains(QStringLiteral("_NET_WM_STATE_DEMANDS_ATTENTION")) || said.contains(QStringLiteral("urgency hint bit is set"));
+}
+
+// Trayer, started as a desktop's tray: true once Qt sees a tray.
+pid_t startTrayer()
+{
+    const pid_t trayer =
+        spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24", "--SetPartialStrut", "false"});
+    return trayer > 0 && QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000) ? trayer : 0;
+}
+
+// The test runs on a session bus of its own (--own-session-bus), where it may stand in for a
+// desktop's StatusNotifier host.
+bool ownSessionBus = false;
+
+// A desktop's StatusNotifier watcher with its host (as KDE's panel or GNOME's AppIndicator
+// extension keep them), in a process of its own: it takes the items that register and says so
+// on its standard output ("ITEM <service>").
+class StatusNotifierHost : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
+    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
+    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
+public:
+    bool hostRegistered() const { return true; }
+    int protocolVersion() const { return 0; }
+    QStringList items() const { return m_items; }
+public slots:
+    void RegisterStatusNotifierItem(const QString& service)
+    {
+        m_items << service;
+        std::printf("ITEM %s\n", qPrintable(service));
+        std::fflush(stdout);
+        emit StatusNotifierItemRegistered(service);
+    }
+    void RegisterStatusNotifierHost(const QString&) {}
+signals:
+    void StatusNotifierItemRegistered(const QString& service);
+    void StatusNotifierHostRegistered();
+
+private:
+    QStringList m_items;
+};
+
+int runStatusNotifierHost(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    StatusNotifierHost host;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &host,
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties)
+        || !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
+        return 1;
+    return app.exec();
+}
+
 }  // namespace
 
 class DialogWindowsX11Test : public QObject {
@@ -869,6 +1010,12 @@ private slots:
     void windowManagersCloseEndsTheProgram_data();
     void windowManagersCloseEndsTheProgram();
     void windowComesBackWhenTheTrayGoes();
+    void windowBackFromALostTrayWaitsForTheUser_data();
+    void windowBackFromALostTrayWaitsForTheUser();
+    void waitingNoticesAskForAttention_data();
+    void waitingNoticesAskForAttention();
+    void windowsCarryTheProgramsIcon();
+    void windowComesBackWhenTheStatusNotifierHostGoes();
 
 private:
     QWidget* showWindow();
@@ -1299,11 +1446,15 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         int keyboardTaken = 0;
         const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
                                                       [&keyboardTaken](QWindow* w) { keyboardTaken += w != nullptr; });
+        const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
         const QString before = typedInto(typedFile);
         stop(trayer);
         QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
         QVERIFY(!m_window->trayIcon()->isVisible());
-        QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
+        // What the window manager does with a window that comes back is done before the keys
+        // come (typed from this process, which meanwhile handles none of its events).
+        QTest::qWait(500);
+        QVERIFY(typeMeanwhile(QStringLiteral("ab c")));
         QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
         disconnect(watch);
         QVERIFY2(keyboardTaken == 0, "the window came back with the keyboard");
@@ -1324,8 +1475,8 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         }
     }
     const QByteArray how = windowManager == "none" ? "WM_DELETE_WINDOW" : "_NET_CLOSE_WINDOW";
-    QCOMPARE(endStatus([&] { askToClose(window->winId(), how); }, 20000), 0);
-    QVERIFY(!window->isVisible());
+    QString seen;
+    QVERIFY2(endStatus([&] { askToClose(window->winId(), how); }, 20000, &seen) == 0 && !window->isVisible(), qPrintable(seen));
 }
 
 // The user switches to another program and a notice comes at once, while Qt still counts this
@@ -1851,6 +2002,7 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
         ProgramWaits::setWaitScale(1.0);
     const WId id = window->winId();
     bool blocked = false;
+    QString seen;
     // Looks for the busy dialog from inside its own run.
     QTimer lookForBusy;
     const int status = endStatus(
@@ -1883,12 +2035,11 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
                 askToClose(id, how);
             }
         },
-        20000);
+        20000, &seen);
     lookForBusy.stop();
     HidSim_SetLinkCallHook(nullptr, nullptr);
     window->removeEventFilter(&closeCount);
-    QCOMPARE(status, 0);
-    QVERIFY(!window->isVisible());
+    QVERIFY2(status == 0 && !window->isVisible(), qPrintable(seen));
     if (during == "notice" || during == "load")
         QVERIFY2(blocked, "no modal dialog ran over the window");
     if (during == "quit") {
@@ -1901,8 +2052,154 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
         worker->wait(5000);
 }
 
+// The window hidden in the tray (trayer) with a notice waiting there, or nothing; no other
+// program takes the keyboard. The tray ends: the window comes back asking for attention, and
+// the user counts as elsewhere all the same: the notice goes on waiting. The user comes back by
+// the task bar's restore, or without a window manager by a click on the minimise button, which
+// reaches no control: the notice shows with the keyboard, the window stays, the mark goes.
+void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser_data()
+{
+    QTest::addColumn<bool>("noticeWaits");
+    QTest::newRow("a notice waits in the tray") << true;
+    QTest::newRow("nothing waits") << false;
+}
+
+void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        QSKIP("no trayer (scripts/deps installs it)");
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("the window manager keeps a tray of its own, which does not go");
+    QFETCH(bool, noticeWaits);
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    auto* minimise = window->findChild<QWidget*>(QStringLiteral("MinButton"));
+    const pid_t trayer = startTrayer();
+    QVERIFY2(trayer, "trayer never made a tray");
+    clickInWindow(minimise);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    LeftButtonOnly notice;
+    if (noticeWaits) {
+        placeCentred(&notice, window, 50, 70);
+        notice.setModal(true);  // as its exec() makes it
+        notice.show();
+        QVERIFY(notice.waitsForOwner());
+    }
+    stop(trayer);
+    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(asksForAttention(window->winId()), "the window back asks for no attention", 5000);
+    // Settled: what the window manager does with a window that comes back is done.
+    QTest::qWait(300);
+    if (noticeWaits)
+        QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came without the user");
+    QVERIFY(!window->isActiveWindow());
+
+    if (windowManager == "none") {
+        QVERIFY(clickAt(minimise->mapToGlobal(minimise->rect().center())));
+        if (!noticeWaits)
+            QTRY_VERIFY_WITH_TIMEOUT(!asksForAttention(window->winId()), 5000);
+    } else {
+        // Restored as a task bar does where it came minimised, then clicked.
+        if (window->isMinimized())
+            window->showNormal();
+        QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed(), 5000);
+        QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow() || notice.isActiveWindow(), 5000);
+    }
+    if (noticeWaits)
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == notice.windowHandle(),
+                                  "the user's return did not bring the notice", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!asksForAttention(window->winId()), "the mark stayed after the user came back", 5000);
+    QVERIFY2(window->isVisible() && !window->isMinimized(), "the click into the window reached its control");
+}
+
+// A notice comes while the user is in another program, right after they switched (Qt may still
+// count the program active), alone or over a busy dialog that waits: the program's window asks
+// for attention while they wait, and no longer once the user is back by a click.
+void DialogWindowsX11Test::waitingNoticesAskForAttention_data()
+{
+    QTest::addColumn<bool>("overABusyDialog");
+    QTest::newRow("right after the switch") << false;
+    QTest::newRow("over a busy dialog that waits") << true;
+}
+
+void DialogWindowsX11Test::waitingNoticesAskForAttention()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QFETCH(bool, overABusyDialog);
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    QVERIFY(!asksForAttention(window->winId()));
+    OtherProgram other;
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+    UpDataParam busy;
+    LeftButtonOnly notice;
+    if (overABusyDialog) {
+        placeCentred(&busy, window, 0, 20);
+        busy.setModal(true);
+        busy.show();
+        QVERIFY(busy.waitsForOwner());
+    }
+    placeCentred(&notice, overABusyDialog ? static_cast<QWidget*>(&busy) : window, 50, 70);
+    notice.setModal(true);  // as its exec() makes it
+    notice.show();
+    QVERIFY(notice.waitsForOwner() && !notice.isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(asksForAttention(window->winId()), "the window asks for no attention", 5000);
+    QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
+    QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!asksForAttention(window->winId()), "the mark stayed after the user came back", 5000);
+}
+
+// The window and a dialog over it carry the program's icon, for task bars and window switchers.
+void DialogWindowsX11Test::windowsCarryTheProgramsIcon()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    LeftButtonOnly notice;
+    placeCentred(&notice, window, 50, 70);
+    notice.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&notice));
+    for (const QWidget* shown : {window, static_cast<QWidget*>(&notice)}) {
+        const QString icon = outputOf({"xprop", "-id", std::to_string(shown->winId()), "_NET_WM_ICON"});
+        QVERIFY2(icon.contains(QStringLiteral("Icon (64 x 64)")), qPrintable(icon.left(200)));
+    }
+}
+
+// The window hidden in the tray where a StatusNotifier host holds the icon (no X11 tray: Qt's
+// X11 plugin has nothing to tell); the host ends: the window comes back within seconds.
+void DialogWindowsX11Test::windowComesBackWhenTheStatusNotifierHostGoes()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (!ownSessionBus)
+        QSKIP("runs with --own-session-bus, before any other case (Qt settles its kind of tray once)");
+    QTemporaryDir folder;
+    const QString itemsFile = folder.filePath(QStringLiteral("items"));
+    const int items = open(itemsFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t host = spawn({QCoreApplication::applicationFilePath().toStdString(), "--status-notifier-host"}, items);
+    close(items);
+    QTRY_VERIFY2_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")),
+                              "the host never came", 10000);
+    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    clickInWindow(window->findChild<QWidget*>(QStringLiteral("MinButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(typedInto(itemsFile).startsWith(QStringLiteral("ITEM ")), "the icon never went to the host", 10000);
+    stop(host);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the window stayed hidden after the host went", 10000);
+    QVERIFY(asksForAttention(window->winId()));
+}
+
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && std::string(argv[1]) == "--status-notifier-host")
+        return runStatusNotifierHost(argc, argv);
     if (argc > 2 && (std::string(argv[1]) == "--other-program" || std::string(argv[1]) == "--grabbing-program"))
         return runOtherProgram(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--start-with-twins")
@@ -1916,6 +2213,8 @@ int main(int argc, char* argv[])
     for (int i = 0; i < argc; ++i) {
         if (std::string(argv[i]) == "--window-manager" && i + 1 < argc)
             manager = argv[++i];
+        else if (std::string(argv[i]) == "--own-session-bus")
+            ownSessionBus = true;
         else
             testArgs.push_back(argv[i]);
     }
@@ -1929,6 +2228,12 @@ int main(int argc, char* argv[])
         server = std::make_unique<XServerWithManager>(manager);
         skipReason = server->unavailable;
     }
+    pid_t bus = 0;
+    if (ownSessionBus) {
+        bus = startSessionBus();
+        ownSessionBus = bus > 0;
+    }
+    const auto endBus = qScopeGuard([bus] { stop(bus); });
     QApplication app(testArgc, testArgs.data());
     DialogWindowsX11Test test;
     return QTest::qExec(&test, testArgc, testArgs.data());

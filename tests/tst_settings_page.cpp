@@ -398,6 +398,8 @@ private slots:
         QVERIFY(text.startsWith("[Desktop Entry]\nType=Application\nName=KavroMouse\n"));
         QVERIFY(text.contains("\nTerminal=false\n"));
         QCOMPARE(execProgram(text), program);
+        // The program's icon beside it, the backslash escaped as in every value.
+        QVERIFY(text.contains("\nIcon=" + m_env->home().toUtf8() + "/My \"Kavro\" $dir\\\\x/Picture/Dialog/Logo.png\n"));
 
         box->click();
         QCOMPARE(MacroSetting::instance()->value(QStringLiteral("AutoStart"), QStringLiteral("Enable")), QStringLiteral("0"));

@@ -1,5 +1,6 @@
 #include "pages/settings/AutoStart.h"
 
+#include "common/SkinStyles.h"
 #include "common/TraceLog.h"
 
 #include <QCoreApplication>
@@ -48,9 +49,14 @@ QString AutoStartEntry::execValue(const QString& programPath)
         quoted += c;
     }
     quoted += QLatin1Char('"');
-    // Then the escapes of every string value of the file.
+    return stringValue(quoted);
+}
+
+QString AutoStartEntry::stringValue(const QString& text)
+{
+    // The escapes of every string value of the file.
     QString value;
-    for (const QChar c : quoted) {
+    for (const QChar c : text) {
         if (c == QLatin1Char('\\'))
             value += QStringLiteral("\\\\");
         else if (c == QLatin1Char('\n'))
@@ -70,7 +76,8 @@ QByteArray AutoStartEntry::entryText(const QString& programPath)
     QString name = programName(programPath);
     name.replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + name + QStringLiteral("\nExec=")
-                         + execValue(programPath) + QStringLiteral("\nTerminal=false\n");
+                         + execValue(programPath) + QStringLiteral("\nIcon=")
+                         + stringValue(programIcon(QFileInfo(programPath).absolutePath())) + QStringLiteral("\nTerminal=false\n");
     return text.toUtf8();
 }
 

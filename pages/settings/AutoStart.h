@@ -23,6 +23,8 @@ public:
     // A program path as one Exec argument: quoted, with the characters the desktop entry
     // format reserves escaped, so blanks, quotes, backslashes and dollar signs survive.
     static QString execValue(const QString& programPath);
+    // `text` as a string value of the entry, with the format's escapes.
+    static QString stringValue(const QString& text);
 
 private:
     QString m_configFolder;
