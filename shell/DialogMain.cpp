@@ -189,7 +189,7 @@ void DialogMain::SlotChangeSize(int index)
 {
     switch (index) {
     case 0:
-        UsbServer_SetPCDriverStatus(0);
+        AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(0); });
         hideToTray();
         break;
     case 1:
@@ -311,7 +311,7 @@ void DialogMain::checkTrayStillThere()
         // minimised window.
         showNormal();
         if (currentPage() == FramePage)
-            UsbServer_SetPCDriverStatus(1);
+            AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
     }
     if (window)
         window->setProperty("_q_showWithoutActivating", QVariant());
@@ -324,7 +324,7 @@ void DialogMain::restoreWindow(bool restoreDriverStatus)
     m_trayWatch->stop();
     showNormal();
     if (restoreDriverStatus && currentPage() == FramePage)
-        UsbServer_SetPCDriverStatus(1);
+        AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
     m_trayIcon->hide();
 }
 
@@ -615,7 +615,7 @@ void DialogMain::changeEvent(QEvent* event)
             // the user: nothing is shown again (a show would ask it for the keyboard).
             m_minimisedForTray = false;
             if (currentPage() == FramePage)
-                UsbServer_SetPCDriverStatus(1);
+                AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
         } else {
             restoreWindow(true);
         }
