@@ -103,7 +103,13 @@ struct LoadedWindow {
     {
         window.show();
         SimScript::settle();
-        return ::loadFirstTile(window, hub) ? window.findChild<FormSetting*>() : nullptr;
+        const int mark = hub.mark();
+        if (!::loadFirstTile(window, hub))
+            return nullptr;
+        // The load's busy dialog ends by resetting the settings page's update check: an update
+        // asked before that (a click the dialog would have kept from the page) is dropped.
+        const bool busyEnded = SimScript::deliverUntil([&] { return hub.events().mid(mark).contains(QStringLiteral("Setver(4)")); });
+        return busyEnded ? window.findChild<FormSetting*>() : nullptr;
     }
 
     // The first tile's update of the mouse or the receiver on the settings page, failing as
@@ -345,6 +351,8 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     FormSetting* page = program->loadFirstTile();
     QVERIFY(page);
     HidSim_ClearCallLog();
+    // The warning stays for the test to read: the window's answerer would close it at once.
+    program->answerer.on(QStringLiteral("UpDateWarning"), [](QWidget*) {});
     page->findChild<QToolButton*>(QStringLiteral("Receive"))->click();
     QVERIFY(SimScript::deliverUntil([&] { return page->warningDialog()->isVisible(); }));
     QCOMPARE(page->warningDialog()->findChild<QLabel*>(QStringLiteral("label"))->text(), repairNote);
