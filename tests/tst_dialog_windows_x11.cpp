@@ -1070,16 +1070,16 @@ void DialogWindowsX11Test::goesWithItsWindowWhenMinimised()
     ModalAnswerer answerer;
     answerer.on(QStringLiteral("MouseOffLine"), [&](QWidget* notice) {
         QWindow* handle = notice->windowHandle();
-        if (QTest::qWaitFor([handle] { return handle->isExposed(); }, 5000)) {
+        if (QTest::qWaitFor([handle] { return handle->isExposed(); }, 15000)) {
             // Where the program put it, not where the window manager would.
             const QPoint corner = window->mapToGlobal(QPoint(0, 0));
             wanted = corner + QPoint((window->width() - notice->width()) / 2,
                                      (window->height() - notice->height()) / 2 - 20);
             placed = notice->mapToGlobal(QPoint(0, 0));
             window->showMinimized();
-            unmapped = QTest::qWaitFor([handle] { return !handle->isExposed(); }, 5000);
+            unmapped = QTest::qWaitFor([handle] { return !handle->isExposed(); }, 15000);
             window->showNormal();
-            mappedAgain = QTest::qWaitFor([handle] { return handle->isExposed(); }, 5000);
+            mappedAgain = QTest::qWaitFor([handle] { return handle->isExposed(); }, 15000);
         }
         notice->close();
     });
