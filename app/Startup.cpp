@@ -11,6 +11,7 @@
 #include "common/MessageFilter.h"
 #include "common/PictureCache.h"
 #include "common/ProgramName.h"
+#include "common/SkinStyles.h"
 #include "common/Registry.h"
 #include "common/UserStoreFile.h"
 #include "device/DataCallback.h"
@@ -63,6 +64,8 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     QApplication app(argc, argv);
     QGuiApplication::setApplicationDisplayName(QString::fromLatin1(ProgramName));
     installFontSubstitutions();
+    // The start notices carry the program's icon like every later window.
+    useProgramIcon();
     // Sizing the picture cache reads the header of every picture; the first window's few
     // pictures fit in the cache as it comes, so that waits until they are painted.
     runAfterFirstPaint(&app, &app, [] { PictureCache::holdPicturesOf(AppPaths::programDir() + QStringLiteral("/Picture")); });

@@ -255,6 +255,42 @@ bool managed(xcb_connection_t* connection, xcb_window_t window)
            && *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != 0;
 }
 
+// WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x, icon y, icon mask,
+// window group; the urgency is a bit of the flags.
+constexpr int HintsWords = 9;
+constexpr uint32_t UrgencyFlag = 1u << 8;
+
+// The window's WM_HINTS as it has them (all zero where it has none).
+std::vector<uint32_t> hintsOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    std::vector<uint32_t> hints(HintsWords, 0);
+    const auto reply = replyOf(xcb_get_property_reply, connection,
+                               xcb_get_property(connection, 0, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 0, HintsWords));
+    if (reply && reply->type == XCB_ATOM_WM_HINTS && reply->format == 32) {
+        const int words = std::min(HintsWords, xcb_get_property_value_length(reply.get()) / int(sizeof(uint32_t)));
+        const auto* first = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        std::copy(first, first + words, hints.begin());
+    }
+    return hints;
+}
+
+bool urgent(xcb_connection_t* connection, xcb_window_t window)
+{
+    return hintsOf(connection, window)[0] & UrgencyFlag;
+}
+
+// The client's own property, which the manager only reads (awesome clears it when it focuses).
+void setUrgency(xcb_connection_t* connection, xcb_window_t window, bool on)
+{
+    std::vector<uint32_t> hints = hintsOf(connection, window);
+    const uint32_t flags = on ? hints[0] | UrgencyFlag : hints[0] & ~UrgencyFlag;
+    if (flags == hints[0])
+        return;
+    hints[0] = flags;
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, HintsWords,
+                        hints.data());
+}
+
 }  // namespace
 #endif
 
@@ -298,7 +334,9 @@ bool setDemandsAttention(const QWindow* window, bool demands)
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
                             atoms.data());
     }
-    // Done before Qt's next request on the window (its show reads the property).
+    // The ICCCM's urgency too: the one some managers read (sway's under XWayland, awesome).
+    setUrgency(connection, id, demands);
+    // Done before Qt's next request on the window (its show reads the properties).
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
     return true;
 #else
@@ -337,6 +375,24 @@ void giveKeyboardTo(unsigned long window)
                                 xcb_set_input_focus_checked(server->connection, XCB_INPUT_FOCUS_POINTER_ROOT, to, XCB_CURRENT_TIME)));
 #else
     Q_UNUSED(window)
+#endif
+}
+
+bool isUrgencyDropped(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    const xcb_generic_event_t* any = xEvent(eventType, message, window);
+    if (!any || (any->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+        return false;
+    const auto* event = reinterpret_cast<const xcb_property_notify_event_t*>(any);
+    const XServer* server = xServer();
+    return server && event->window == xcb_window_t(window->winId()) && event->atom == XCB_ATOM_WM_HINTS
+           && !urgent(server->connection, event->window);
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+    Q_UNUSED(window)
+    return false;
 #endif
 }
 

@@ -57,10 +57,14 @@ std::optional<QPoint> windowCorner(const QWindow* window);
 bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window);
 
 // Sets or clears the mark of `window` asking for attention (_NET_WM_STATE_DEMANDS_ATTENTION,
-// which task bars show) on the X server, also where Qt would skip it (a window Qt still counts
-// active, one hidden in the tray). False where no X server can be asked, or `window` has no
-// native window.
+// which task bars show, and the urgency of its WM_HINTS, which other managers read) on the X
+// server, also where Qt would skip it (a window Qt still counts active, one hidden in the tray).
+// False where no X server can be asked, or `window` has no native window.
 bool setDemandsAttention(const QWindow* window, bool demands);
+
+// Whether a native event Qt passes to its filters is the news that `window`'s WM_HINTS changed
+// and carry no urgency now (a manager that cleared it as it gave the window the keyboard).
+bool isUrgencyDropped(const QByteArray& eventType, const void* message, const QWindow* window);
 
 // Whether a native event Qt passes to its filters is the X server's news that `window` got the
 // keyboard from a window manager (FocusIn), not from a grab's end or the pointer's travel.

@@ -59,6 +59,7 @@ OwnedDialog::OwnedDialog(QWidget* parent)
 OwnedDialog::~OwnedDialog()
 {
     waitingForUser.removeAll(this);
+    AttentionMark::withdraw(this);
 }
 
 void OwnedDialog::userWentAway()
@@ -185,7 +186,7 @@ void OwnedDialog::askForAttention()
     QWidget* window = mainWindowOf(m_owner);
     UserPresence* presence = UserPresence::instance();
     if (window && (awayFromScreen(window) || (presence && presence->away())))
-        AttentionMark::ask(window);
+        AttentionMark::ask(window, this);
 }
 
 // The owner's native window, watched for its mapping and for the click or key into it that
@@ -224,9 +225,14 @@ void OwnedDialog::showIfOwnerBack()
         if (!m_waitingForUser && !dialog)
             waitForUser();
         return;
-    case Wait::Nothing:
+    case Wait::Nothing: {
+        // What waited for the user comes with the keyboard, as their return's click would give it.
+        const bool userWaitedFor = m_waitingForUser;
         showAfterWaiting();
+        if (userWaitedFor)
+            activateWindow();
         return;
+    }
     }
 }
 
@@ -258,6 +264,8 @@ void OwnedDialog::showOverOwner()
 
 void OwnedDialog::stopWaiting()
 {
+    // Shown or ended: it waits no more (what shows takes the user's eye itself).
+    AttentionMark::withdraw(this);
     m_waiting = false;
     m_waitingForUser = false;
     waitingForUser.removeAll(this);

@@ -2,7 +2,10 @@
 #include "common/StyleSheetUrl.h"
 
 #include "common/AppPaths.h"
+#include "common/CheckedFile.h"
 #include "common/UserConfig.h"
+
+#include <QGuiApplication>
 
 QString rgbText(const QStringList& numbers)
 {
@@ -28,6 +31,13 @@ QString pictureFolder(const QString& name)
 QString programIcon(const QString& programDir)
 {
     return programDir + QStringLiteral("/Picture/Dialog/Logo.png");
+}
+
+QIcon useProgramIcon()
+{
+    const QIcon icon(CheckedFile::pictureForQt(programIcon(AppPaths::programDir())));
+    QGuiApplication::setWindowIcon(icon);
+    return icon;
 }
 
 QString labelColorStyle(const QString& rgb)

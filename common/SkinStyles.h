@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,9 @@ QString pictureFolder(const QString& name);
 // The program's icon (its windows', the tray's, the autostart entry's) among the pictures of the
 // program installed in `programDir`.
 QString programIcon(const QString& programDir);
+// That icon, made the application's: every window of the program carries it (the start notices
+// too), for task bars and window switchers.
+QIcon useProgramIcon();
 
 // Style sheet templates shared by the dialogs and windows. `folder` ends with a slash.
 QString labelColorStyle(const QString& rgb);

@@ -50,6 +50,21 @@ void UserPresence::wentAway()
     setAway(true);
 }
 
+void UserPresence::wentAwayUntilTheirClick()
+{
+    m_clickOnly = true;
+    setAway(true);
+}
+
+void UserPresence::cameBackByTheirHand()
+{
+    // Where no manager hands over the keyboard with it, the other program that has it now does
+    // not take them away again.
+    const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
+    m_keyboardAtReturn = holder.who == DisplayServer::Keyboard::OtherProgram ? holder.window : 0;
+    back();
+}
+
 bool UserPresence::keyboardTaken() const
 {
     const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
@@ -67,6 +82,8 @@ void UserPresence::applicationStateChanged(Qt::ApplicationState state)
     const bool wasActive = m_active;
     m_active = state == Qt::ApplicationActive;
     if (m_active) {
+        if (m_clickOnly)
+            return;
         m_keyboardAtReturn = 0;
         back();
         return;
@@ -85,6 +102,7 @@ void UserPresence::applicationStateChanged(Qt::ApplicationState state)
 void UserPresence::back()
 {
     m_seen = true;
+    m_clickOnly = false;
     setAway(false);
 }
 
@@ -105,11 +123,8 @@ void UserPresence::setAway(bool away)
 bool UserPresence::eventFilter(QObject* watched, QEvent* event)
 {
     // A click or key that the system delivered into a window of the program: the user is back.
-    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) && event->spontaneous()
-        && watched->isWindowType()) {
-        const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
-        m_keyboardAtReturn = holder.who == DisplayServer::Keyboard::OtherProgram ? holder.window : 0;
-        back();
-    }
+    const bool keyCounts = event->type() == QEvent::KeyPress && !m_clickOnly;
+    if ((event->type() == QEvent::MouseButtonPress || keyCounts) && event->spontaneous() && watched->isWindowType())
+        cameBackByTheirHand();
     return QObject::eventFilter(watched, event);
 }

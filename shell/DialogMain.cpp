@@ -5,10 +5,7 @@
 #include "common/QtTranslation.h"
 #include "common/TraceLog.h"
 #include "common/AppPaths.h"
-#include "common/AttentionMark.h"
-#include "common/CheckedFile.h"
 #include "common/DialogFrame.h"
-#include "common/DisplayServer.h"
 #include "common/LanguageFile.h"
 #include "common/MacroSetting.h"
 #include "common/OwnedDialog.h"
@@ -17,7 +14,6 @@
 #include "common/ProgramWaits.h"
 #include "common/Registry.h"
 #include "common/SkinStyles.h"
-#include "common/UserPresence.h"
 #include "device/CurrentDevice.h"
 #include "device/DeviceCache.h"
 #include "device/DataLink.h"
@@ -31,6 +27,7 @@
 #include "shell/Dialog.h"
 #include "shell/DialogChange.h"
 #include "shell/EventWait.h"
+#include "shell/TrayReturn.h"
 #include "widgets/AfterHandler.h"
 #include "widgets/WheelPassing.h"
 
@@ -53,25 +50,12 @@
 #include <QVariant>
 #include <QWindow>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
 constexpr int QuitWaitMs = ProgramWaits::QuitMs;
-// Where the X11 signal does not tell when the tray goes (the icon in a StatusNotifier host, or
-// no X11 at all): how often the window hidden in the tray looks whether it is still there.
-constexpr int TrayLookMs = 3000;
-
-// Whether Qt's tray icon stands in an X11 (XEmbed) tray it located, whose going Qt's X11 plugin
-// tells. Qt's own window for it is the only sign; an icon in a StatusNotifier host has none.
-bool iconInAnX11Tray()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->inherits("QSystemTrayIconSys"); });
-}
-
 // A field the user types text into, where Space is a character.
 bool typesText(const QWidget* w)
 {
@@ -116,13 +100,15 @@ DialogMain::DialogMain(QWidget* parent)
 
     // One icon for the tray and every window of the program (its dialogs take the application's),
     // for task bars and window switchers.
-    const QIcon icon(CheckedFile::pictureForQt(programIcon(AppPaths::programDir())));
-    QApplication::setWindowIcon(icon);
+    const QIcon icon = useProgramIcon();
     setWindowIcon(icon);
     m_trayIcon = new QSystemTrayIcon(icon);
     m_trayIcon->setToolTip(QString::fromLatin1(ProgramName));
     setWindowTitle(QString::fromLatin1(ProgramName));
-    watchTheTray();
+    m_trayReturn = new TrayReturn(this, m_trayIcon, [this] { return hasSystemTray(); }, [this] {
+        if (currentPage() == FramePage)
+            AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
+    });
 
     SlotChangeLanguage(currentLanguageIndex());
 }
@@ -245,83 +231,13 @@ void DialogMain::hideToTray()
         m_trayConnected = true;
     }
     m_trayIcon->setVisible(true);
-    m_inTray = true;
-    // Where the X11 signal cannot tell.
-    if (!m_trayTellsItsEnd || !iconInAnX11Tray())
-        m_trayWatch->start();
-}
-
-void DialogMain::watchTheTray()
-{
-    // The event Qt's own tray icon follows: the owner of the X11 tray selection changed (the
-    // tray went, or another came). Only by its name: the interface's class is Qt's private one.
-    // Nothing wakes the program in an X11 tray while nothing happens.
-    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
-    const char* const signal = "systemTrayWindowChanged(QScreen*)";
-    if (native && native->metaObject()->indexOfSignal(signal) >= 0) {
-        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(checkTrayStillThere()));
-        m_trayTellsItsEnd = true;
-    }
-    m_trayWatch = new QTimer(this);
-    m_trayWatch->setInterval(TrayLookMs);
-    m_trayWatch->setTimerType(Qt::VeryCoarseTimer);
-    connect(m_trayWatch, &QTimer::timeout, this, &DialogMain::checkTrayStillThere);
-    // Until the user is back, the first click or key into the window that came back without them
-    // only brings them back.
-    if (UserPresence* presence = UserPresence::instance())
-        connect(presence, &UserPresence::cameBack, this, [this] { m_backWithoutUser = false; }, Qt::QueuedConnection);
-    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-            m_backWithoutUser = false;
-    });
-}
-
-void DialogMain::checkTrayStillThere()
-{
-    if (!m_inTray || m_quitting || isVisible() || hasSystemTray())
-        return;
-    // Nothing on the screen would lead back to the window. It comes back without the user: the
-    // keyboard stays with the program in use, a dialog that waited goes on waiting for them,
-    // and the window asks for attention (marked before the map, which carries the mark).
-    OwnedDialog::userWentAway();
-    AttentionMark::ask(this);
-    m_inTray = false;
-    m_trayWatch->stop();
-    m_trayIcon->hide();
-    m_backWithoutUser = true;
-    // Where the manager hands the window the keyboard all the same, it goes back to where it was.
-    const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
-    m_keyboardBeforeReturn = holder.who == DisplayServer::Keyboard::OtherProgram ? holder.window : 0;
-    m_returnedAt.start();
-    m_returnSettled = false;
-    // The map reads the window's own property (Qt reads the widget's attribute only when the
-    // native window is made), which keeps a manager that honours the user's time from handing
-    // the window the keyboard.
-    QWindow* window = windowHandle();
-    if (window)
-        window->setProperty("_q_showWithoutActivating", true);
-    if (DisplayServer::windowManagerRuns()) {
-        // In the task list: some managers (fluxbox, icewm, awesome) give every new window the
-        // keyboard whatever its time, none a window that comes minimised. Restored by the user,
-        // it is back as from the tray.
-        m_minimisedForTray = true;
-        showMinimized();
-    } else {
-        // Without a manager nobody hands out the keyboard, and nothing would restore a
-        // minimised window.
-        showNormal();
-        if (currentPage() == FramePage)
-            AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
-    }
-    if (window)
-        window->setProperty("_q_showWithoutActivating", QVariant());
+    m_trayReturn->hiddenInTray();
 }
 
 void DialogMain::restoreWindow(bool restoreDriverStatus)
 {
     m_minimisedForTray = false;
-    m_inTray = false;
-    m_trayWatch->stop();
+    m_trayReturn->userBroughtIt();
     showNormal();
     if (restoreDriverStatus && currentPage() == FramePage)
         AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
@@ -338,6 +254,7 @@ void DialogMain::endDeviceWork()
 {
     qCDebug(kavroTrace) << "close";
     m_quitting = true;
+    m_trayReturn->stop();
     // The wait below runs what is queued: a load reported meanwhile must not hold the quit
     // for the busy dialog's seconds.
     if (m_frame)
@@ -516,8 +433,6 @@ void DialogMain::showEvent(QShowEvent* event)
 
 bool DialogMain::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_watchedWindow && takesFirstPressBack(event))
-        return true;
     if (watched == m_watchedWindow) {
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) && takesSpace(static_cast<QKeyEvent*>(event)))
             return true;
@@ -532,38 +447,6 @@ bool DialogMain::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QDialog::eventFilter(watched, event);
-}
-
-// A manager that gives every new window the keyboard and does not keep it minimised (awesome)
-// does so at once, as it takes the window back from a lost tray: the keyboard goes back to where
-// it was, before Qt or any key sees the window as having it.
-bool DialogMain::nativeEvent(const QByteArray& eventType, void* message, long* result)
-{
-    constexpr int ManagerHandsOverMs = 2000;
-    if (m_backWithoutUser && !m_returnSettled && m_returnedAt.isValid() && m_returnedAt.elapsed() < ManagerHandsOverMs
-        && DisplayServer::isKeyboardGiven(eventType, message, windowHandle())) {
-        DisplayServer::giveKeyboardTo(m_keyboardBeforeReturn);
-        return true;
-    }
-    return QDialog::nativeEvent(eventType, message, result);
-}
-
-// The first click or key that the system delivers into the window back from a lost tray, before
-// the user is back (no window of the program active since): it brings them back (the presence
-// watch sees it first) and reaches no control, its release neither.
-bool DialogMain::takesFirstPressBack(QEvent* event)
-{
-    const QEvent::Type type = event->type();
-    if (m_backWithoutUser && event->spontaneous() && (type == QEvent::MouseButtonPress || type == QEvent::KeyPress)) {
-        m_backWithoutUser = false;
-        m_pressTakenBack = type == QEvent::MouseButtonPress ? QEvent::MouseButtonRelease : QEvent::KeyRelease;
-        return true;
-    }
-    if (m_pressTakenBack != QEvent::None && type == m_pressTakenBack) {
-        m_pressTakenBack = QEvent::None;
-        return true;
-    }
-    return false;
 }
 
 // Space belongs to the window before the focused control: a box, list or button of a page
@@ -603,22 +486,9 @@ void DialogMain::mouseReleaseEvent(QMouseEvent*)
 
 void DialogMain::changeEvent(QEvent* event)
 {
-    // The manager keeps the window back from a lost tray minimised: the keyboard it hands the
-    // window from now on is the user's restore.
-    if (event->type() == QEvent::WindowStateChange && event->spontaneous() && isMinimized())
-        m_returnSettled = true;
     // Without a tray the minimised window stands in for it: coming back is like the tray's
     // show action.
-    if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !(windowState() & Qt::WindowMinimized)) {
-        if (m_backWithoutUser && !m_returnSettled) {
-            // The manager took the window back from a lost tray as a normal one (awesome), not
-            // the user: nothing is shown again (a show would ask it for the keyboard).
-            m_minimisedForTray = false;
-            if (currentPage() == FramePage)
-                AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
-        } else {
-            restoreWindow(true);
-        }
-    }
+    if (event->type() == QEvent::WindowStateChange && m_minimisedForTray && !(windowState() & Qt::WindowMinimized))
+        restoreWindow(true);
     QDialog::changeEvent(event);
 }

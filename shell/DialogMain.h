@@ -14,6 +14,7 @@ class QTimer;
 class QWindow;
 class DialogChange;
 class Dialog;
+class TrayReturn;
 namespace Ui {
 class DialogMain;
 }
@@ -48,10 +49,6 @@ public slots:
     void slotActionExitApp();
     void SlotChangeLanguage(int index);
 
-private slots:
-    // The tray that holds the hidden window has gone (its panel ended): the window comes back.
-    void checkTrayStillThere();
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -61,7 +58,6 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool nativeEvent(const QByteArray& eventType, void* message, long* result) override;
 
     // Whether the desktop offers a system tray; without one, hiding to the tray minimises.
     virtual bool hasSystemTray() const;
@@ -76,12 +72,9 @@ private:
     void endDeviceWork();
     // Back from the tray (or from the minimised window that stands in for it).
     void restoreWindow(bool restoreDriverStatus);
-    // Follows the tray's comings and goings while the window is hidden in it.
-    void watchTheTray();
     void pairOnFrame();
     // Handles Space sent to the window's focused control; returns whether it was taken.
     bool takesSpace(QKeyEvent* event);
-    bool takesFirstPressBack(QEvent* event);
     // Opens the offline notice asked for by SlotMouseOffLine, once no mouse button is held.
     void showOfflineNotice();
 
@@ -107,24 +100,9 @@ private:
     QString m_showText;
     QString m_exitText;
     bool m_trayConnected = false;
-    // The window is hidden in the tray.
-    bool m_inTray = false;
-    // Runs while the window is hidden in the tray, only where the platform does not tell when
-    // the tray goes.
-    QTimer* m_trayWatch = nullptr;
-    // Qt's X11 plugin tells when an X11 tray goes or comes.
-    bool m_trayTellsItsEnd = false;
-    // The window came back from a lost tray, and the user is not back yet.
-    bool m_backWithoutUser = false;
-    // The release of the press or key that brought the user back, to be kept from the window
-    // too (QEvent::None for none).
-    QEvent::Type m_pressTakenBack = QEvent::None;
-    // When the window came back from a lost tray, and the other program's window that had the
-    // keyboard then (0 for none).
-    QElapsedTimer m_returnedAt;
-    unsigned long m_keyboardBeforeReturn = 0;
-    // The manager has the window back from a lost tray minimised.
-    bool m_returnSettled = false;
+    // The window while it is hidden in the tray, and its way back when the tray goes.
+    TrayReturn* m_trayReturn = nullptr;
+    // Minimised where there is no tray to hide to.
     bool m_minimisedForTray = false;
     // An offline notice is asked for or shown; reports meanwhile fold into it.
     bool m_offlineNoticeDue = false;

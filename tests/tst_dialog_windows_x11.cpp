@@ -334,6 +334,9 @@ QByteArray awesomeWithoutTray()
     return own.readAll().replace("wibox.widget.systray(),", "");
 }
 
+// icewm keeps its own tray on its task bar (--own-tray).
+extern bool managersOwnTray;
+
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
 // session bus its settings need, fluxbox, icewm, awesome or i3, in a home of its own; the stand-in
 // of an XWayland manager; or none); on success DISPLAY names the display and Qt is to use it.
@@ -377,7 +380,9 @@ public:
                        fileWith(m_home.filePath(QStringLiteral(".fluxbox/init")),
                                 "session.configVersion: 13\nsession.screen0.toolbar.tools: workspacename, iconbar, clock\n")};
         else if (manager == "icewm")
-            command = {"icewm", "-c", fileWith(m_home.filePath(QStringLiteral("icewm.preferences")), "TaskBarEnableSystemTray=0\n")};
+            command = {"icewm", "-c",
+                       fileWith(m_home.filePath(QStringLiteral("icewm.preferences")),
+                                managersOwnTray ? "TaskBarEnableSystemTray=1\n" : "TaskBarEnableSystemTray=0\n")};
         else if (manager == "awesome")
             command = {"awesome", "-c", fileWith(m_home.filePath(QStringLiteral("rc.lua")), awesomeWithoutTray())};
         // On a bare configuration (the version line keeps i3 from adding a bar): i3's own
@@ -446,6 +451,7 @@ private:
 std::string skipReason;
 // The window manager the cases run under ("none" for none).
 std::string windowManager = "openbox";
+bool managersOwnTray = false;
 
 // Messages of Qt's X11 plugin (its X errors among them) that pass the program's filter, kept
 // for the last case.
@@ -920,6 +926,33 @@ pid_t startTrayer()
     return trayer > 0 && QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000) ? trayer : 0;
 }
 
+// The X window that holds the program's tray icon (Qt's own window for it, embedded in a tray's),
+// 0 where it stands in none.
+WId trayHoldingTheIcon()
+{
+    WId holder = 0;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->inherits("QSystemTrayIconSys") || !widget->isVisible())
+            continue;
+        xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+        xcb_query_tree_reply_t* tree =
+            xcb_connection_has_error(connection)
+                ? nullptr
+                : xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(widget->winId())), nullptr);
+        if (tree && tree->parent != tree->root)
+            holder = tree->parent;
+        std::free(tree);
+        xcb_disconnect(connection);
+    }
+    return holder;
+}
+
+// Whether the urgency of `window`'s WM_HINTS is set (the mark sway's and awesome's managers read).
+bool urgencyHinted(WId window)
+{
+    return outputOf({"xprop", "-id", std::to_string(window), "WM_HINTS"}).contains(QStringLiteral("urgency hint bit is set"));
+}
+
 // The test runs on a session bus of its own (--own-session-bus), where it may stand in for a
 // desktop's StatusNotifier host.
 bool ownSessionBus = false;
@@ -1010,6 +1043,7 @@ private slots:
     void windowManagersCloseEndsTheProgram_data();
     void windowManagersCloseEndsTheProgram();
     void windowComesBackWhenTheTrayGoes();
+    void trayThatComesBackKeepsTheWindowHidden();
     void windowBackFromALostTrayWaitsForTheUser_data();
     void windowBackFromALostTrayWaitsForTheUser();
     void waitingNoticesAskForAttention_data();
@@ -1477,6 +1511,59 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
     const QByteArray how = windowManager == "none" ? "WM_DELETE_WINDOW" : "_NET_CLOSE_WINDOW";
     QString seen;
     QVERIFY2(endStatus([&] { askToClose(window->winId(), how); }, 20000, &seen) == 0 && !window->isVisible(), qPrintable(seen));
+}
+
+// The window hidden in the tray; the tray goes and a new one comes a moment later, twice (a panel
+// that restarts: trayer ended and started again; icewm's own tray across icewm's restarts): the
+// window never shows, and its icon stands in each new tray. Where a tray comes only after the
+// grace time, the window is back on the screen by then and stays there.
+void DialogWindowsX11Test::trayThatComesBackKeepsTheWindowHidden()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    const bool managersTray = managersOwnTray && windowManager == "icewm";
+    if (!managersTray && QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        QSKIP("no trayer (scripts/deps installs it)");
+    if (!managersTray && QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("the window manager keeps a tray of its own, which does not go");
+    // The real grace time, which a restart falls well within.
+    const double scale = ProgramWaits::waitScale();
+    const auto restoreScale = qScopeGuard([scale] { ProgramWaits::setWaitScale(scale); });
+    ProgramWaits::setWaitScale(1.0);
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    pid_t trayer = managersTray ? 0 : startTrayer();
+    QVERIFY2(managersTray || trayer, "trayer never made a tray");
+    QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+    const auto endTrayer = qScopeGuard([&trayer] { stop(trayer); });
+    clickInWindow(window->findChild<QWidget*>(QStringLiteral("MinButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    WId tray = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((tray = trayHoldingTheIcon()) != 0, "the icon never went into the tray", 10000);
+    int shows = 0;
+    EventHook showWatch(window, QEvent::Show, [&shows](QObject*) { ++shows; });
+    for (int restart = 0; restart < 2; ++restart) {
+        if (managersTray) {
+            QVERIFY(finish(spawn({"icesh", "restart"}), HelperTaskMs) == 0);
+        } else {
+            stop(trayer);
+            trayer = spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24",
+                            "--SetPartialStrut", "false"});
+            QVERIFY(trayer > 0);
+        }
+        const WId before = tray;
+        QTRY_VERIFY2_WITH_TIMEOUT((tray = trayHoldingTheIcon()) != 0 && tray != before,
+                                  qPrintable(QStringLiteral("restart %1: the icon never went into the new tray").arg(restart)), 20000);
+        QVERIFY2(shows == 0 && !window->isVisible(), "the window came back while a new tray came");
+    }
+    if (managersTray)
+        return;
+    stop(trayer);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the window stayed hidden once no tray came", 20000);
+    // (Qt tells the tray's coming as it sees it, before the wait for it ends.)
+    trayer = startTrayer();
+    QVERIFY2(trayer, "trayer never made a tray");
+    QVERIFY2(window->isVisible() && !m_window->trayIcon()->isVisible(), "a tray after the grace time took the window back");
 }
 
 // The user switches to another program and a notice comes at once, while Qt still counts this
@@ -2090,16 +2177,23 @@ void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser()
     stop(trayer);
     QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(asksForAttention(window->winId()), "the window back asks for no attention", 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(urgencyHinted(window->winId()), "the window back carries no urgency hint", 5000);
     // Settled: what the window manager does with a window that comes back is done.
     QTest::qWait(300);
     if (noticeWaits)
         QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came without the user");
     QVERIFY(!window->isActiveWindow());
 
-    if (windowManager == "none") {
+    // Where it is on the screen without the user (no manager; one that maps it as a normal
+    // window, as mutter and awesome do), the user's first click lands on a control, the minimise
+    // button: it only brings them back. (A manager that activates on a click does so before the
+    // press comes.)
+    if (windowManager == "none" || !window->isMinimized()) {
         QVERIFY(clickAt(minimise->mapToGlobal(minimise->rect().center())));
         if (!noticeWaits)
             QTRY_VERIFY_WITH_TIMEOUT(!asksForAttention(window->winId()), 5000);
+        if (windowManager != "none")
+            QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow() || notice.isActiveWindow(), 5000);
     } else {
         // Restored as a task bar does where it came minimised, then clicked.
         if (window->isMinimized())
@@ -2121,8 +2215,10 @@ void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser()
 void DialogWindowsX11Test::waitingNoticesAskForAttention_data()
 {
     QTest::addColumn<bool>("overABusyDialog");
-    QTest::newRow("right after the switch") << false;
-    QTest::newRow("over a busy dialog that waits") << true;
+    QTest::addColumn<bool>("closedUnseen");
+    QTest::newRow("right after the switch") << false << false;
+    QTest::newRow("over a busy dialog that waits") << true << false;
+    QTest::newRow("closed before the user is back") << false << true;
 }
 
 void DialogWindowsX11Test::waitingNoticesAskForAttention()
@@ -2130,6 +2226,7 @@ void DialogWindowsX11Test::waitingNoticesAskForAttention()
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
     QFETCH(bool, overABusyDialog);
+    QFETCH(bool, closedUnseen);
     QWidget* window = showWindow();
     QVERIFY(window);
     QVERIFY(!asksForAttention(window->winId()));
@@ -2148,6 +2245,12 @@ void DialogWindowsX11Test::waitingNoticesAskForAttention()
     notice.show();
     QVERIFY(notice.waitsForOwner() && !notice.isVisible());
     QTRY_VERIFY2_WITH_TIMEOUT(asksForAttention(window->winId()), "the window asks for no attention", 5000);
+    if (closedUnseen) {
+        // Nothing waits any more: nothing to come back to.
+        notice.reject();
+        QTRY_VERIFY2_WITH_TIMEOUT(!asksForAttention(window->winId()), "the mark stayed once nothing waited", 5000);
+        return;
+    }
     QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
     QTRY_VERIFY_WITH_TIMEOUT(notice.isVisible(), 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(!asksForAttention(window->winId()), "the mark stayed after the user came back", 5000);
@@ -2215,6 +2318,8 @@ int main(int argc, char* argv[])
             manager = argv[++i];
         else if (std::string(argv[i]) == "--own-session-bus")
             ownSessionBus = true;
+        else if (std::string(argv[i]) == "--own-tray")
+            managersOwnTray = true;
         else
             testArgs.push_back(argv[i]);
     }

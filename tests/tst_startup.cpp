@@ -302,7 +302,7 @@ private slots:
         child.start(childPath(), {"start"});
         QByteArray out;
         QVERIFY(waitForLine(child, "TOPWINDOW", &out));
-        QVERIFY2(out.startsWith("NOTICE UserFolderFail\n"), out.constData());
+        QVERIFY2(out.startsWith("NOTICE UserFolderFail\nNOTICE ICON program's\n"), out.constData());
         QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
         QVERIFY(child.waitForFinished(60000));
         QCOMPARE(child.exitStatus(), QProcess::NormalExit);
@@ -372,7 +372,7 @@ private slots:
         const QByteArray out = second.readAllStandardOutput();
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(out.contains("NOTICE ExeIsRun"), out.constData());
+        QVERIFY2(out.contains("NOTICE ExeIsRun\nNOTICE ICON program's"), out.constData());
         QVERIFY(!out.contains("TOPWINDOW"));
 
         // Another user (another home) is not affected.

@@ -1,7 +1,8 @@
 // Child process of the start-up tests.
 //   kavro_testchild start   the program's start with a plain top window; prints "TOPWINDOW" when it
-//                           is built, "NOTICE <class>" (then closes it) when a modal notice shows,
-//                           "CLOSED" when the top window is closed and "ENDED <status>" at the end;
+//                           is built, "NOTICE <class>" and "NOTICE ICON <none | program's>" (then
+//                           closes it) when a modal notice shows, "CLOSED" when the top window is
+//                           closed and "ENDED <status>" at the end;
 //                           "start other-window" also shows a second window beside it;
 //                           "start hold-notices" leaves every notice open (told once)
 //   kavro_testchild segv | abort | throw | thread-segv   installs the crash handler and crashes
@@ -76,6 +77,7 @@ void closeModalNotices()
         if (!modal || (holdNotices && modal == told))
             return;
         say("NOTICE ", modal->metaObject()->className());
+        say("NOTICE ICON ", modal->windowIcon().isNull() ? "none" : "program's");
         told = modal;
         if (!holdNotices)
             modal->close();

@@ -1,0 +1,293 @@
+#include "shell/TrayReturn.h"
+
+#include "common/AttentionMark.h"
+#include "common/DisplayServer.h"
+#include "common/ProgramWaits.h"
+#include "common/UserPresence.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSystemTrayIcon>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Where the X11 signal does not tell when the tray goes (the icon in a StatusNotifier host, or
+// no X11 at all): how often the window hidden in the tray looks whether it is still there; and
+// how often, once it went, whether a new one came.
+constexpr int TrayLookMs = 3000;
+constexpr int NewTrayLookMs = 200;
+// A manager that gives every new window the keyboard does so at once.
+constexpr int ManagerHandsOverMs = 2000;
+
+// Whether Qt's tray icon stands in an X11 (XEmbed) tray it located, whose going Qt's X11 plugin
+// tells. Qt's own window for it is the only sign; an icon in a StatusNotifier host has none.
+bool iconInAnX11Tray()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->inherits("QSystemTrayIconSys"); });
+}
+
+}  // namespace
+
+TrayReturn::TrayReturn(QWidget* window, QSystemTrayIcon* icon, std::function<bool()> trayThere,
+                       std::function<void()> backOnScreen)
+    : QObject(window)
+    , m_window(window)
+    , m_icon(icon)
+    , m_trayThere(std::move(trayThere))
+    , m_backOnScreen(std::move(backOnScreen))
+{
+    // The event Qt's own tray icon follows: the owner of the X11 tray selection changed (the
+    // tray went, or another came). Only by its name: the interface's class is Qt's private one.
+    // Nothing wakes the program in an X11 tray while nothing happens.
+    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
+    const char* const signal = "systemTrayWindowChanged(QScreen*)";
+    if (native && native->metaObject()->indexOfSignal(signal) >= 0) {
+        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(lookAtTheTray()));
+        m_trayTellsItsEnd = true;
+    }
+    m_look.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_look, &QTimer::timeout, this, &TrayReturn::lookAtTheTray);
+    m_grace.setSingleShot(true);
+    connect(&m_grace, &QTimer::timeout, this, [this] {
+        m_look.stop();
+        if (m_stage == Stage::TrayGone && m_trayThere())
+            trayBack();
+        else if (m_stage == Stage::TrayGone)
+            comeBack();
+    });
+    if (UserPresence* presence = UserPresence::instance())
+        connect(presence, &UserPresence::cameBack, this, [this] { userBack(false); });
+}
+
+TrayReturn::~TrayReturn()
+{
+    watchInput(false);
+}
+
+void TrayReturn::hiddenInTray()
+{
+    userBack(false);
+    m_stage = Stage::InTray;
+    m_grace.stop();
+    // Where the X11 signal cannot tell.
+    if (!m_trayTellsItsEnd || !iconInAnX11Tray()) {
+        m_look.setInterval(TrayLookMs);
+        m_look.start();
+    } else {
+        m_look.stop();
+    }
+}
+
+void TrayReturn::userBroughtIt()
+{
+    m_stage = Stage::Off;
+    m_look.stop();
+    m_grace.stop();
+    // Back by their hand: what waited for them shows.
+    if (UserPresence* presence = UserPresence::instance())
+        presence->cameBackByTheirHand();
+    userBack(false);
+}
+
+void TrayReturn::stop()
+{
+    m_stage = Stage::Off;
+    m_look.stop();
+    m_grace.stop();
+}
+
+void TrayReturn::lookAtTheTray()
+{
+    if (m_stage == Stage::TrayGone && m_trayThere()) {
+        trayBack();
+        return;
+    }
+    if (m_stage != Stage::InTray || m_window->isVisible() || m_trayThere())
+        return;
+    // A panel or window manager that restarts makes a new tray a moment later: nothing on the
+    // screen changes meanwhile.
+    m_stage = Stage::TrayGone;
+    m_look.setInterval(NewTrayLookMs);
+    m_look.start();
+    m_grace.start(ProgramWaits::scaled(GraceMs));
+}
+
+// A tray came within the grace time: the icon goes there, the window stays hidden.
+void TrayReturn::trayBack()
+{
+    m_grace.stop();
+    m_look.stop();
+    m_stage = Stage::InTray;
+    // Shown anew, so that it registers with the new host (Qt's X11 tray icon docks by itself).
+    QTimer::singleShot(0, this, [this] {
+        if (m_stage != Stage::InTray)
+            return;
+        m_icon->hide();
+        m_icon->show();
+        hiddenInTray();
+    });
+}
+
+void TrayReturn::comeBack()
+{
+    if (m_window->isVisible())
+        return;
+    // Nothing on the screen would lead back to the window. It comes back without the user: the
+    // keyboard stays with the program in use, a dialog that waited goes on waiting for them,
+    // and the window asks for attention (marked before the map, which carries the mark).
+    m_stage = Stage::BackWithoutUser;
+    m_icon->hide();
+    if (UserPresence* presence = UserPresence::instance())
+        presence->wentAwayUntilTheirClick();
+    AttentionMark::ask(m_window, this);
+    // Where the manager hands the window the keyboard all the same, it goes back to where it was.
+    const DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
+    m_keyboardBefore = holder.who == DisplayServer::Keyboard::OtherProgram ? holder.window : 0;
+    m_returnedAt.start();
+    m_settled = false;
+    watchInput(true);
+    // The map reads the window's own property (Qt reads the widget's attribute only when the
+    // native window is made), which keeps a manager that honours the user's time from handing
+    // the window the keyboard; without the input hint, one that honours that does not either.
+    QWindow* window = m_window->windowHandle();
+    if (window)
+        window->setProperty("_q_showWithoutActivating", true);
+    acceptFocus(false);
+    if (DisplayServer::windowManagerRuns()) {
+        // In the task list: some managers (fluxbox, icewm) give every new window the keyboard
+        // whatever its time, none a window that comes minimised. Restored by the user, it is
+        // back as from the tray.
+        m_minimised = true;
+        m_window->showMinimized();
+    } else {
+        // Without a manager nobody hands out the keyboard, and nothing would restore a
+        // minimised window.
+        m_minimised = false;
+        m_window->showNormal();
+        m_backOnScreen();
+    }
+    if (window)
+        window->setProperty("_q_showWithoutActivating", QVariant());
+}
+
+void TrayReturn::userBack(bool byClick)
+{
+    if (m_stage != Stage::BackWithoutUser)
+        return;
+    m_stage = Stage::Off;
+    m_minimised = false;
+    acceptFocus(true);
+    AttentionMark::withdraw(this);
+    // The keyboard comes with their click, which the manager did not give the window that
+    // refused it.
+    if (byClick)
+        m_window->activateWindow();
+    if (m_releaseTaken == QEvent::None)
+        watchInput(false);
+}
+
+void TrayReturn::acceptFocus(bool accept)
+{
+    if (QWindow* window = m_window->windowHandle())
+        window->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
+}
+
+void TrayReturn::watchInput(bool watch)
+{
+    if (watch == m_watchingInput)
+        return;
+    m_watchingInput = watch;
+    // Last in, first asked: ahead of every other filter of the program.
+    if (watch) {
+        qApp->installEventFilter(this);
+        qApp->installNativeEventFilter(this);
+    } else {
+        qApp->removeEventFilter(this);
+        qApp->removeNativeEventFilter(this);
+    }
+}
+
+bool TrayReturn::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == m_window && type == QEvent::WindowStateChange) {
+        windowStateChanged(event->spontaneous());
+        return false;
+    }
+    if (!event->spontaneous() || !watched->isWindowType())
+        return false;
+    if (m_releaseTaken != QEvent::None && type == m_releaseTaken) {
+        m_releaseTaken = QEvent::None;
+        if (m_stage != Stage::BackWithoutUser)
+            watchInput(false);
+        return true;
+    }
+    if (m_stage != Stage::BackWithoutUser)
+        return false;
+    switch (type) {
+    case QEvent::ShortcutOverride:
+        // Taken, so that no shortcut acts on it either.
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        // Meant for the program the user is in.
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        // The user's own click: it brings them back, and does nothing else.
+        m_releaseTaken = QEvent::MouseButtonRelease;
+        userBack(true);
+        if (UserPresence* presence = UserPresence::instance())
+            presence->cameBackByTheirHand();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TrayReturn::windowStateChanged(bool spontaneous)
+{
+    if (!m_minimised)
+        return;
+    if (m_window->isMinimized()) {
+        // The manager keeps the window minimised: the keyboard it hands the window from now on
+        // comes with the user's restore.
+        if (spontaneous && !m_settled) {
+            m_settled = true;
+            acceptFocus(true);
+        }
+        return;
+    }
+    m_minimised = false;
+    m_backOnScreen();
+    if (m_settled) {
+        if (UserPresence* presence = UserPresence::instance())
+            presence->cameBackByTheirHand();
+        userBack(false);
+    } else {
+        // The manager took the window back as a normal one (awesome, mutter), not the user: it
+        // goes on refusing the keyboard.
+        acceptFocus(false);
+    }
+}
+
+// A manager that gives every new window the keyboard whatever its hints does so at once, as it
+// takes the window back: the keyboard goes back to where it was, before Qt or any key sees the
+// window as having it.
+bool TrayReturn::nativeEventFilter(const QByteArray& eventType, void* message, long*)
+{
+    if (m_stage == Stage::BackWithoutUser && !m_settled && m_returnedAt.elapsed() < ManagerHandsOverMs
+        && DisplayServer::isKeyboardGiven(eventType, message, m_window->windowHandle())) {
+        DisplayServer::giveKeyboardTo(m_keyboardBefore);
+        return true;
+    }
+    return false;
+}

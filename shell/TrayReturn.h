@@ -1,0 +1,84 @@
+#pragma once
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+
+class QSystemTrayIcon;
+class QWidget;
+
+// The program's window while it is hidden in the tray, and its way back when the tray goes: the
+// whole of that state, beside the window.
+//
+// A tray that goes only for a moment (a panel or window manager that restarts) is waited for:
+// for GraceMs the window stays hidden while a new X11 tray or StatusNotifier host may come, and
+// the icon goes there. Only when none comes does the window come back, without the user: it
+// asks for attention, takes the keyboard from nobody where the manager lets it refuse it (no
+// input hint, no user time, minimised where a manager runs), hands it back where a manager gives
+// it all the same, and until the user's own click into it (or their restore of the minimised
+// window, or their click on the tray icon) no key and no click reaches a control; that click
+// only brings them back.
+class TrayReturn : public QObject, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    // How long a tray that went is waited for, in real milliseconds (tests scale it).
+    static constexpr int GraceMs = 5000;
+
+    // `trayThere` says whether the desktop offers a tray now; `backOnScreen` puts the window in
+    // use again (the driver status) once it stands on the screen.
+    TrayReturn(QWidget* window, QSystemTrayIcon* icon, std::function<bool()> trayThere, std::function<void()> backOnScreen);
+    ~TrayReturn() override;
+
+    // The window was hidden to the tray, its icon shown.
+    void hiddenInTray();
+    // The user brought the window back from the tray (its icon, its menu) or restored it.
+    void userBroughtIt();
+    // The program ends: the window stays where it is.
+    void stop();
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // The tray may have gone, or come.
+    void lookAtTheTray();
+
+private:
+    enum class Stage { Off, InTray, TrayGone, BackWithoutUser };
+
+    void trayBack();
+    void comeBack();
+    void windowStateChanged(bool spontaneous);
+    void userBack(bool byClick);
+    void watchInput(bool watch);
+    void acceptFocus(bool accept);
+
+    QWidget* m_window;
+    QSystemTrayIcon* m_icon;
+    std::function<bool()> m_trayThere;
+    std::function<void()> m_backOnScreen;
+    Stage m_stage = Stage::Off;
+    // Runs while the window is hidden in the tray where the platform does not tell when the tray
+    // goes, and while a new one is waited for.
+    QTimer m_look;
+    QTimer m_grace;
+    // Qt's X11 plugin tells when an X11 tray goes or comes.
+    bool m_trayTellsItsEnd = false;
+    bool m_watchingInput = false;
+    // The release of the click that brought the user back, kept from the window too (QEvent::None
+    // for none).
+    QEvent::Type m_releaseTaken = QEvent::None;
+    // When the window came back, and the other program's window that had the keyboard then (0
+    // for none).
+    QElapsedTimer m_returnedAt;
+    unsigned long m_keyboardBefore = 0;
+    // The window came back minimised, and the manager keeps it so: its restore is the user's.
+    bool m_minimised = false;
+    bool m_settled = false;
+};
