@@ -33,7 +33,9 @@ AttentionMark::AttentionMark(QObject* parent)
 
 AttentionMark::~AttentionMark()
 {
-    qGuiApp->removeNativeEventFilter(this);
+    // (Made a child of the application, it may end after it.)
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->removeNativeEventFilter(this);
 }
 
 void AttentionMark::ask(QWidget* widget, const QObject* waiter)

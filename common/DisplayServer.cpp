@@ -396,4 +396,22 @@ bool isUrgencyDropped(const QByteArray& eventType, const void* message, const QW
 #endif
 }
 
+unsigned long systemTrayOwner()
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server)
+        return 0;
+    const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(QX11Info::appScreen());
+    const xcb_atom_t selection = atomNamed(server->connection, name.constData());
+    if (selection == XCB_ATOM_NONE)
+        return 0;
+    const auto owner = replyOf(xcb_get_selection_owner_reply, server->connection,
+                               xcb_get_selection_owner(server->connection, selection));
+    return owner ? owner->owner : 0;
+#else
+    return 0;
+#endif
+}
+
 }  // namespace DisplayServer

@@ -70,6 +70,10 @@ bool isUrgencyDropped(const QByteArray& eventType, const void* message, const QW
 // keyboard from a window manager (FocusIn), not from a grab's end or the pointer's travel.
 bool isKeyboardGiven(const QByteArray& eventType, const void* message, const QWindow* window);
 
+// The window that owns the X11 system tray of the program's screen now (the owner of the
+// _NET_SYSTEM_TRAY_S<screen> selection), 0 for none or where no X server can be asked.
+unsigned long systemTrayOwner();
+
 // Gives the keyboard to `window` (a window of another program, as keyboardHolder() named it),
 // or to the window under the pointer for 0.
 void giveKeyboardTo(unsigned long window);

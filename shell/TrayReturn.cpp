@@ -49,7 +49,7 @@ TrayReturn::TrayReturn(QWidget* window, QSystemTrayIcon* icon, std::function<boo
     auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
     const char* const signal = "systemTrayWindowChanged(QScreen*)";
     if (native && native->metaObject()->indexOfSignal(signal) >= 0) {
-        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(lookAtTheTray()));
+        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(trayChanged()));
         m_trayTellsItsEnd = true;
     }
     m_look.setTimerType(Qt::VeryCoarseTimer);
@@ -75,6 +75,7 @@ void TrayReturn::hiddenInTray()
 {
     userBack(false);
     m_stage = Stage::InTray;
+    m_trayOwner = DisplayServer::systemTrayOwner();
     m_grace.stop();
     // Where the X11 signal cannot tell.
     if (!m_trayTellsItsEnd || !iconInAnX11Tray()) {
@@ -105,15 +106,29 @@ void TrayReturn::stop()
 
 void TrayReturn::lookAtTheTray()
 {
-    if (m_stage == Stage::TrayGone && m_trayThere()) {
+    if (m_stage == Stage::TrayGone && m_trayThere())
         trayBack();
-        return;
-    }
-    if (m_stage != Stage::InTray || m_window->isVisible() || m_trayThere())
-        return;
-    // A panel or window manager that restarts makes a new tray a moment later: nothing on the
-    // screen changes meanwhile.
+    else if (m_stage == Stage::InTray && !m_window->isVisible() && !m_trayThere())
+        trayGone();
+}
+
+void TrayReturn::trayChanged()
+{
+    // The tray went, or another came after it before Qt saw it go (perhaps not ready to take the
+    // icon yet): the icon leaves it, and goes into the tray there at the next look.
+    if (m_stage == Stage::InTray && !m_window->isVisible()
+        && (!m_trayThere() || DisplayServer::systemTrayOwner() != m_trayOwner))
+        trayGone();
+}
+
+// A panel or window manager that restarts makes a new tray a moment later: nothing on the screen
+// changes meanwhile.
+void TrayReturn::trayGone()
+{
     m_stage = Stage::TrayGone;
+    // Out of the tray that went at once (Qt's would try to dock it there again), shown again in
+    // the one that comes.
+    m_icon->hide();
     m_look.setInterval(NewTrayLookMs);
     m_look.start();
     m_grace.start(ProgramWaits::scaled(GraceMs));
@@ -123,16 +138,9 @@ void TrayReturn::lookAtTheTray()
 void TrayReturn::trayBack()
 {
     m_grace.stop();
-    m_look.stop();
-    m_stage = Stage::InTray;
-    // Shown anew, so that it registers with the new host (Qt's X11 tray icon docks by itself).
-    QTimer::singleShot(0, this, [this] {
-        if (m_stage != Stage::InTray)
-            return;
-        m_icon->hide();
-        m_icon->show();
-        hiddenInTray();
-    });
+    // Shown anew, so that it docks in the new tray or registers with the new host.
+    m_icon->show();
+    hiddenInTray();
 }
 
 void TrayReturn::comeBack()

@@ -48,10 +48,13 @@ protected:
 private slots:
     // The tray may have gone, or come.
     void lookAtTheTray();
+    // Qt's X11 plugin tells that the X11 tray went or another came.
+    void trayChanged();
 
 private:
     enum class Stage { Off, InTray, TrayGone, BackWithoutUser };
 
+    void trayGone();
     void trayBack();
     void comeBack();
     void windowStateChanged(bool spontaneous);
@@ -70,6 +73,8 @@ private:
     QTimer m_grace;
     // Qt's X11 plugin tells when an X11 tray goes or comes.
     bool m_trayTellsItsEnd = false;
+    // The X11 tray the icon went into (0 for none).
+    unsigned long m_trayOwner = 0;
     bool m_watchingInput = false;
     // The release of the click that brought the user back, kept from the window too (QEvent::None
     // for none).

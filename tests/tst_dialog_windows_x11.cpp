@@ -926,9 +926,10 @@ pid_t startTrayer()
     return trayer > 0 && QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000) ? trayer : 0;
 }
 
-// The X window that holds the program's tray icon (Qt's own window for it, embedded in a tray's),
-// 0 where it stands in none.
-WId trayHoldingTheIcon()
+// Qt's own X window for the program's tray icon where a tray holds it (its window embedded in
+// the tray's), 0 where it stands in none. (Each show of the icon makes a new one; a tray that
+// restarts may come with the same window ids as before.)
+WId iconInATray()
 {
     WId holder = 0;
     for (const QWidget* widget : QApplication::topLevelWidgets()) {
@@ -940,7 +941,7 @@ WId trayHoldingTheIcon()
                 ? nullptr
                 : xcb_query_tree_reply(connection, xcb_query_tree(connection, xcb_window_t(widget->winId())), nullptr);
         if (tree && tree->parent != tree->root)
-            holder = tree->parent;
+            holder = widget->winId();
         std::free(tree);
         xcb_disconnect(connection);
     }
@@ -1538,21 +1539,22 @@ void DialogWindowsX11Test::trayThatComesBackKeepsTheWindowHidden()
     const auto endTrayer = qScopeGuard([&trayer] { stop(trayer); });
     clickInWindow(window->findChild<QWidget*>(QStringLiteral("MinButton")));
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
-    WId tray = 0;
-    QTRY_VERIFY2_WITH_TIMEOUT((tray = trayHoldingTheIcon()) != 0, "the icon never went into the tray", 10000);
+    WId icon = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInATray()) != 0, "the icon never went into the tray", 10000);
     int shows = 0;
     EventHook showWatch(window, QEvent::Show, [&shows](QObject*) { ++shows; });
     for (int restart = 0; restart < 2; ++restart) {
         if (managersTray) {
-            QVERIFY(finish(spawn({"icesh", "restart"}), HelperTaskMs) == 0);
+            // (icesh says 1 where icewm restarts all the same: the tray's change tells.)
+            QVERIFY(finish(spawn({"icesh", "restart"}), HelperTaskMs) != -1);
         } else {
             stop(trayer);
             trayer = spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24",
                             "--SetPartialStrut", "false"});
             QVERIFY(trayer > 0);
         }
-        const WId before = tray;
-        QTRY_VERIFY2_WITH_TIMEOUT((tray = trayHoldingTheIcon()) != 0 && tray != before,
+        const WId before = icon;
+        QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInATray()) != 0 && icon != before,
                                   qPrintable(QStringLiteral("restart %1: the icon never went into the new tray").arg(restart)), 20000);
         QVERIFY2(shows == 0 && !window->isVisible(), "the window came back while a new tray came");
     }
