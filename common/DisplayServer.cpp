@@ -44,6 +44,7 @@ struct XServer {
     xcb_atom_t activeWindow = XCB_ATOM_NONE;
     xcb_atom_t protocols = XCB_ATOM_NONE;
     xcb_atom_t deleteWindow = XCB_ATOM_NONE;
+    xcb_atom_t takeFocus = XCB_ATOM_NONE;
 };
 
 xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
@@ -71,6 +72,7 @@ XServer* xServer()
         server.activeWindow = atomNamed(connection, "_NET_ACTIVE_WINDOW");
         server.protocols = atomNamed(connection, "WM_PROTOCOLS");
         server.deleteWindow = atomNamed(connection, "WM_DELETE_WINDOW");
+        server.takeFocus = atomNamed(connection, "WM_TAKE_FOCUS");
     }
     return &server;
 }
@@ -222,18 +224,42 @@ std::optional<QPoint> windowCorner(const QWindow* window)
 #endif
 }
 
-bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window)
-{
 #ifdef KAVRO_HAVE_XCB
+namespace {
+// Whether the event is the window manager's WM_PROTOCOLS message `protocol` (a member of XServer)
+// to `window`.
+bool isProtocolMessage(const QByteArray& eventType, const void* message, const QWindow* window,
+                       xcb_atom_t XServer::*protocol)
+{
     const xcb_generic_event_t* event = xEvent(eventType, message, window);
     if (!event || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
         return false;
     const XServer* server = xServer();
-    if (!server || server->protocols == XCB_ATOM_NONE || server->deleteWindow == XCB_ATOM_NONE)
+    if (!server || server->protocols == XCB_ATOM_NONE || server->*protocol == XCB_ATOM_NONE)
         return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    return client->format == 32 && client->type == server->protocols && client->data.data32[0] == server->deleteWindow
+    return client->format == 32 && client->type == server->protocols && client->data.data32[0] == server->*protocol
            && client->window == xcb_window_t(window->winId());
+}
+}  // namespace
+#endif
+
+bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    return isProtocolMessage(eventType, message, window, &XServer::deleteWindow);
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+    Q_UNUSED(window)
+    return false;
+#endif
+}
+
+bool isKeyboardOffered(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    return isProtocolMessage(eventType, message, window, &XServer::takeFocus);
 #else
     Q_UNUSED(eventType)
     Q_UNUSED(message)

@@ -56,6 +56,11 @@ std::optional<QPoint> windowCorner(const QWindow* window);
 // manager's request to close `window` (WM_DELETE_WINDOW: Alt+F4 given to it, a task bar's Close).
 bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window);
 
+// Whether a native event Qt passes to its filters is the window manager's offer of the keyboard
+// to `window` (WM_TAKE_FOCUS), which a window that refuses the keyboard (no input hint) gets where
+// the manager focuses it: the manager may have given the keyboard to a window of its own.
+bool isKeyboardOffered(const QByteArray& eventType, const void* message, const QWindow* window);
+
 // Sets or clears the mark of `window` asking for attention (_NET_WM_STATE_DEMANDS_ATTENTION,
 // which task bars show, and the urgency of its WM_HINTS, which other managers read) on the X
 // server, also where Qt would skip it (a window Qt still counts active, one hidden in the tray).

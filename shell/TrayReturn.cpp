@@ -287,13 +287,17 @@ void TrayReturn::windowStateChanged(bool spontaneous)
     }
 }
 
-// A manager that gives every new window the keyboard whatever its hints does so at once, as it
-// takes the window back: the keyboard goes back to where it was, before Qt or any key sees the
+// A manager that focuses every new window does so at once, as it takes the window back: giving it
+// the keyboard whatever its hints, or giving it to a window of the manager's own and offering it
+// to the window (awesome). The keyboard goes back to where it was, before Qt or any key sees the
 // window as having it.
 bool TrayReturn::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
-    if (m_stage == Stage::BackWithoutUser && !m_settled && m_returnedAt.elapsed() < ManagerHandsOverMs
-        && DisplayServer::isKeyboardGiven(eventType, message, m_window->windowHandle())) {
+    if (m_stage != Stage::BackWithoutUser || m_settled || m_returnedAt.elapsed() >= ManagerHandsOverMs)
+        return false;
+    const QWindow* window = m_window->windowHandle();
+    if (DisplayServer::isKeyboardGiven(eventType, message, window)
+        || DisplayServer::isKeyboardOffered(eventType, message, window)) {
         DisplayServer::giveKeyboardTo(m_keyboardBefore);
         return true;
     }

@@ -1548,15 +1548,18 @@ void DialogWindowsX11Test::trayThatComesBackKeepsTheWindowHidden()
             // (icesh says 1 where icewm restarts all the same: the tray's change tells.)
             QVERIFY(finish(spawn({"icesh", "restart"}), HelperTaskMs) != -1);
         } else {
+            // Gone for the program before the new one comes.
             stop(trayer);
+            QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable() && !m_window->trayIcon()->isVisible(), 10000);
             trayer = spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24",
                             "--SetPartialStrut", "false"});
             QVERIFY(trayer > 0);
         }
         const WId before = icon;
-        QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInATray()) != 0 && icon != before,
-                                  qPrintable(QStringLiteral("restart %1: the icon never went into the new tray").arg(restart)), 20000);
+        const auto iconInTheNewTray = [&icon, before] { return (icon = iconInATray()) != 0 && icon != before; };
+        QTRY_VERIFY2_WITH_TIMEOUT(iconInTheNewTray() || shows > 0, "neither the icon in the new tray nor the window back", 20000);
         QVERIFY2(shows == 0 && !window->isVisible(), "the window came back while a new tray came");
+        QVERIFY2(iconInTheNewTray(), qPrintable(QStringLiteral("restart %1: the icon never went into the new tray").arg(restart)));
     }
     if (managersTray)
         return;
