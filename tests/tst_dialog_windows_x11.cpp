@@ -175,13 +175,16 @@ std::string fileWith(const QString& path, const QByteArray& content)
 }
 
 // Xvfb on a free display: its name (":N"), empty where it did not start; `server` is its
-// process (0 where there is no Xvfb).
+// process (0 where there is no Xvfb). It never resets: by default the server resets when its
+// last client leaves, and drops whoever connects meanwhile (a window manager starting while a
+// look at the server ends, which then exits).
 std::string startXvfb(pid_t* server)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return {};
-    *server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    *server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                     "-noreset"});
     close(pipeFds[1]);
     std::string display;
     if (*server) {
@@ -441,6 +444,9 @@ QByteArray awesomeWithoutTray()
     return own.readAll().replace("wibox.widget.systray(),", "");
 }
 
+// The window manager's process, while one runs (also where it ended since).
+pid_t managerProcess = 0;
+
 // A window manager starts within this, on a loaded two-core machine.
 constexpr int ManagerStartMs = 60000;
 
@@ -516,6 +522,7 @@ public:
         const std::string realHome = getenv("HOME") ? getenv("HOME") : "";
         setenv("HOME", m_home.path().toLocal8Bit().constData(), 1);
         m_manager = spawn(command);
+        managerProcess = m_manager;
         setenv("HOME", realHome.c_str(), 1);
         if (!m_manager) {
             failed = manager + " could not be started";
@@ -540,6 +547,7 @@ public:
     }
     ~XServerWithManager()
     {
+        managerProcess = 0;
         standInManager = nullptr;
         m_standIn.reset();
         stop(m_manager);
@@ -570,6 +578,16 @@ std::string skipReason;
 std::string setupFailure;
 // The window manager the cases run under ("none" for none).
 std::string windowManager = "openbox";
+
+// openbox 3.6 crashes (in frame_adjust_focus) where a window it flashed for attention goes
+// within a flash tick (0.6 s) of the flash's end: its flash timer outlives the window's frame.
+// The user's next step that takes such a window off the screen comes a while after their
+// return, as a user's would; nothing on the screen tells when the timer is done.
+void afterOpenboxFlash()
+{
+    if (windowManager == "openbox")
+        QTest::qWait(1500);
+}
 
 // What the window manager does with a window of the program that maps is done: it has taken the
 // window (its WM_STATE says minimised, or normal and the window is on the screen); without a
@@ -1147,8 +1165,17 @@ private:
     std::unique_ptr<DialogMain> m_window;
 };
 
+// A case that ran or is to run without the window manager it names fails: it would pass
+// without testing what it says.
+void failWhereTheManagerEnded()
+{
+    if (managerProcess && endsWithin(managerProcess, 0))
+        QFAIL(qPrintable(QString::fromStdString(windowManager) + QStringLiteral(" is no longer running (it crashed or ended)")));
+}
+
 void DialogWindowsX11Test::init()
 {
+    failWhereTheManagerEnded();
     m_env = std::make_unique<TestEnv>();
     prepare(*m_env);
     NoBusyDialog = 1;
@@ -1156,6 +1183,7 @@ void DialogWindowsX11Test::init()
 
 void DialogWindowsX11Test::cleanup()
 {
+    failWhereTheManagerEnded();
     m_window.reset();
     UsbServer_Exit();
     clearShellFlags();
@@ -1587,6 +1615,7 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
                                       "the click did not bring the notice", 5000);
             notice.reject();
         }
+        afterOpenboxFlash();
     }
     const QByteArray how = windowManager == "none" ? "WM_DELETE_WINDOW" : "_NET_CLOSE_WINDOW";
     QString seen;
