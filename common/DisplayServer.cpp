@@ -224,48 +224,45 @@ std::optional<QPoint> windowCorner(const QWindow* window)
 #endif
 }
 
-#ifdef KAVRO_HAVE_XCB
 namespace {
-// Whether the event is the window manager's WM_PROTOCOLS message `protocol` (a member of XServer)
-// to `window`.
-bool isProtocolMessage(const QByteArray& eventType, const void* message, const QWindow* window,
-                       xcb_atom_t XServer::*protocol)
+
+enum class Protocol { DeleteWindow, TakeFocus };
+
+// Whether a native event is the window manager's WM_PROTOCOLS message `protocol` to `window`.
+bool isProtocolMessage(const QByteArray& eventType, const void* message, const QWindow* window, Protocol protocol)
 {
+#ifdef KAVRO_HAVE_XCB
     const xcb_generic_event_t* event = xEvent(eventType, message, window);
     if (!event || (event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
         return false;
     const XServer* server = xServer();
-    if (!server || server->protocols == XCB_ATOM_NONE || server->*protocol == XCB_ATOM_NONE)
+    if (!server)
+        return false;
+    const xcb_atom_t wanted = protocol == Protocol::DeleteWindow ? server->deleteWindow : server->takeFocus;
+    if (server->protocols == XCB_ATOM_NONE || wanted == XCB_ATOM_NONE)
         return false;
     const auto* client = static_cast<const xcb_client_message_event_t*>(message);
-    return client->format == 32 && client->type == server->protocols && client->data.data32[0] == server->*protocol
+    return client->format == 32 && client->type == server->protocols && client->data.data32[0] == wanted
            && client->window == xcb_window_t(window->winId());
-}
-}  // namespace
-#endif
-
-bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window)
-{
-#ifdef KAVRO_HAVE_XCB
-    return isProtocolMessage(eventType, message, window, &XServer::deleteWindow);
 #else
     Q_UNUSED(eventType)
     Q_UNUSED(message)
     Q_UNUSED(window)
+    Q_UNUSED(protocol)
     return false;
 #endif
+}
+
+}  // namespace
+
+bool isCloseRequest(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+    return isProtocolMessage(eventType, message, window, Protocol::DeleteWindow);
 }
 
 bool isKeyboardOffered(const QByteArray& eventType, const void* message, const QWindow* window)
 {
-#ifdef KAVRO_HAVE_XCB
-    return isProtocolMessage(eventType, message, window, &XServer::takeFocus);
-#else
-    Q_UNUSED(eventType)
-    Q_UNUSED(message)
-    Q_UNUSED(window)
-    return false;
-#endif
+    return isProtocolMessage(eventType, message, window, Protocol::TakeFocus);
 }
 
 #ifdef KAVRO_HAVE_XCB
@@ -437,6 +434,21 @@ unsigned long systemTrayOwner()
     return owner ? owner->owner : 0;
 #else
     return 0;
+#endif
+}
+
+bool pointerButtonHeld()
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server)
+        return false;
+    const auto pointer = replyOf(xcb_query_pointer_reply, server->connection, xcb_query_pointer(server->connection, server->root));
+    constexpr uint16_t Buttons = XCB_KEY_BUT_MASK_BUTTON_1 | XCB_KEY_BUT_MASK_BUTTON_2 | XCB_KEY_BUT_MASK_BUTTON_3
+                                 | XCB_KEY_BUT_MASK_BUTTON_4 | XCB_KEY_BUT_MASK_BUTTON_5;
+    return pointer && (pointer->mask & Buttons);
+#else
+    return false;
 #endif
 }
 

@@ -79,6 +79,10 @@ bool isKeyboardGiven(const QByteArray& eventType, const void* message, const QWi
 // _NET_SYSTEM_TRAY_S<screen> selection), 0 for none or where no X server can be asked.
 unsigned long systemTrayOwner();
 
+// Whether a button of the pointer is held now (a click under way); false where no X server can
+// be asked.
+bool pointerButtonHeld();
+
 // Gives the keyboard to `window` (a window of another program, as keyboardHolder() named it),
 // or to the window under the pointer for 0.
 void giveKeyboardTo(unsigned long window);

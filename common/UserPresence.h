@@ -27,6 +27,8 @@ public:
     // The user came back by a hand of theirs the program saw elsewhere (a click on its tray icon,
     // a restore they made).
     void cameBackByTheirHand();
+    // What waited for their click is gone (the window closed): their other ways back count again.
+    void clickNoLongerAwaited() { m_clickOnly = false; }
 
 signals:
     // The user is back at the program after being away.

@@ -69,6 +69,8 @@ TrayReturn::TrayReturn(QWidget* window, QSystemTrayIcon* icon, std::function<boo
 TrayReturn::~TrayReturn()
 {
     watchInput(false);
+    if (UserPresence* presence = UserPresence::instance(); presence && m_stage == Stage::BackWithoutUser)
+        presence->clickNoLongerAwaited();
 }
 
 void TrayReturn::hiddenInTray()
@@ -295,9 +297,10 @@ bool TrayReturn::nativeEventFilter(const QByteArray& eventType, void* message, l
 {
     if (m_stage != Stage::BackWithoutUser || m_settled || m_returnedAt.elapsed() >= ManagerHandsOverMs)
         return false;
+    // (The focus a manager gives on the user's press, before it passes the press on, is theirs.)
     const QWindow* window = m_window->windowHandle();
-    if (DisplayServer::isKeyboardGiven(eventType, message, window)
-        || DisplayServer::isKeyboardOffered(eventType, message, window)) {
+    if ((DisplayServer::isKeyboardGiven(eventType, message, window) || DisplayServer::isKeyboardOffered(eventType, message, window))
+        && !DisplayServer::pointerButtonHeld()) {
         DisplayServer::giveKeyboardTo(m_keyboardBefore);
         return true;
     }

@@ -16,7 +16,7 @@
 #include "device/FirmwareUpgrade.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "dialogs/Progress.h"
 #include "dialogs/UpDateWarning.h"
 

@@ -12,7 +12,7 @@
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
 #include "device/SharedFlags.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 
