@@ -171,6 +171,14 @@ const xcb_generic_event_t* xEvent(const QByteArray& eventType, const void* messa
     return static_cast<const xcb_generic_event_t*>(message);
 }
 
+// The same, where it is an X event of `type` (whose struct is `Event`).
+template <typename Event>
+const Event* xEventOf(uint8_t type, const QByteArray& eventType, const void* message, const QWindow* window)
+{
+    const xcb_generic_event_t* any = xEvent(eventType, message, window);
+    return any && (any->response_type & 0x7f) == type ? reinterpret_cast<const Event*>(any) : nullptr;
+}
+
 }  // namespace
 #endif
 
@@ -372,11 +380,8 @@ bool setDemandsAttention(const QWindow* window, bool demands)
 bool isKeyboardGiven(const QByteArray& eventType, const void* message, const QWindow* window)
 {
 #ifdef KAVRO_HAVE_XCB
-    const xcb_generic_event_t* any = xEvent(eventType, message, window);
-    if (!any || (any->response_type & 0x7f) != XCB_FOCUS_IN)
-        return false;
-    const auto* event = reinterpret_cast<const xcb_focus_in_event_t*>(any);
-    return event->event == xcb_window_t(window->winId())
+    const auto* event = xEventOf<xcb_focus_in_event_t>(XCB_FOCUS_IN, eventType, message, window);
+    return event && event->event == xcb_window_t(window->winId())
            && event->mode == XCB_NOTIFY_MODE_NORMAL && event->detail != XCB_NOTIFY_DETAIL_POINTER;
 #else
     Q_UNUSED(eventType)
@@ -404,12 +409,9 @@ void giveKeyboardTo(unsigned long window)
 bool isUrgencyDropped(const QByteArray& eventType, const void* message, const QWindow* window)
 {
 #ifdef KAVRO_HAVE_XCB
-    const xcb_generic_event_t* any = xEvent(eventType, message, window);
-    if (!any || (any->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-        return false;
-    const auto* event = reinterpret_cast<const xcb_property_notify_event_t*>(any);
+    const auto* event = xEventOf<xcb_property_notify_event_t>(XCB_PROPERTY_NOTIFY, eventType, message, window);
     const XServer* server = xServer();
-    return server && event->window == xcb_window_t(window->winId()) && event->atom == XCB_ATOM_WM_HINTS
+    return event && server && event->window == xcb_window_t(window->winId()) && event->atom == XCB_ATOM_WM_HINTS
            && !urgent(server->connection, event->window);
 #else
     Q_UNUSED(eventType)
