@@ -13,6 +13,7 @@
 #include "device/DeviceRecords.h"
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
+#include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "dialogs/Progress.h"
@@ -61,6 +62,30 @@ QString failRecord()
 void setFailRecord(const QString& record)
 {
     FirmwareWorld::setFailRecord(record);
+}
+
+// Every record kept, ";" between them: the first one as the one value holds it.
+QString failRecords()
+{
+    return ReadFailRecords().join(QLatin1Char(';'));
+}
+
+// What the choice page offers, for the message of a check of it that fails.
+QString repairOffer(QWidget* window)
+{
+    const auto* button = window->findChild<QPushButton*>(QStringLiteral("Repair"));
+    const auto* note = window->findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
+    return QStringLiteral("Repair %1, records \"%2\", note \"%3\"")
+        .arg(button->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"), failRecords(), note->text());
+}
+
+// The choice page's note while Repair is offered for these devices.
+QString repairNoteFor(const QString& devices)
+{
+    QString found;
+    loadLanguageSection(0, QStringLiteral("DialogChange"), {QStringLiteral("RepairWaiting")},
+                        [&found](const QString&, const QString& text) { found = text; });
+    return found.arg(devices);
 }
 
 QString languageText(const QString& element, int language = 0, const QString& section = QStringLiteral("AutoRepair"))
@@ -200,7 +225,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     HidSim_ScriptFirmware(2, 0, 0);
     LoadedWindow program;
     FormSetting* page = program.loadFirstTile();
-    QVERIFY(page);
+    QVERIFY2(page, "the first tile's settings page did not load");
     QCOMPARE(ChoiceDeviceList.size(), 1);
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Receive"))->isVisibleTo(page));
 
@@ -220,7 +245,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QVERIFY(SimScript::deliverUntil([&] { return program.window.currentPage() == int(DialogMain::ChoicePage); }));
     SimScript::settle();
     auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
-    QVERIFY(repair->isVisible());
+    QVERIFY2(repair->isVisible(), qPrintable(repairOffer(&program.window)));
 
     HidSim_ScriptFirmware(4, 0, 1);
     QList<int> percentages;
@@ -244,9 +269,9 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QCOMPARE(percentages, (QList<int>{25, 50, 75, 100}));
     QCOMPARE(shownPercent, 100);
     QCOMPARE(outcome, languageText(QStringLiteral("UpdateSuccess")));
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecords(), QString());
     QCOMPARE(buttonHidden, QList<bool>{true});
-    QVERIFY(!repair->isVisible());
+    QVERIFY2(!repair->isVisible(), qPrintable(repairOffer(&program.window)));
     QCOMPARE(int(FirmwareIdle), 1);
     int version = 0;
     QVERIFY(UsbFinderC_GetSlaveVersion(path.constData(), &version));
@@ -276,7 +301,7 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     HidSim_ScriptFirmware(2, 0, 0);
     LoadedWindow program;
     FormSetting* page = program.loadFirstTile();
-    QVERIFY(page);
+    QVERIFY2(page, "the first tile's settings page did not load");
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Mouse"))->isVisibleTo(page));
     page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
     QVERIFY(SimScript::deliverUntil([] { return MouseUpdate.load() == UpdateFailed && ManualUpdateActive.load() == 0; }));
@@ -288,14 +313,15 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     SimScript::settle();
     auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
     auto* note = program.window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
-    QVERIFY(repair->isVisible());
-    const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
+    QVERIFY2(repair->isVisible(), qPrintable(repairOffer(&program.window)));
+    const QString repairNote = repairNoteFor(QStringLiteral("KVM-PICO"));
     QCOMPARE(note->text(), repairNote);
     if (cameBack) {
         HidSim_SetMouseBootMode(cable.mouse, 0);
         QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
         SimScript::settle();
-        QVERIFY(repair->isVisible());  // a rescan after the start's leaves the offer to Repair
+        // A rescan after the start's leaves the offer to Repair.
+        QVERIFY2(repair->isVisible(), qPrintable(repairOffer(&program.window)));
     }
 
     HidSim_ScriptFirmware(2, 0, 1);
@@ -312,9 +338,9 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     QVERIFY(program.answerer.waitForNext());
     QCOMPARE(shownText, languageText(cameBack ? QStringLiteral("ToolText") : QStringLiteral("UpdateSuccess")));
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), cameBack ? 0 : 1);
-    QVERIFY(failRecord().isEmpty());
-    QVERIFY(!repair->isVisible());
-    QVERIFY(note->text() != repairNote);
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!repair->isVisible(), qPrintable(repairOffer(&program.window)));
+    QVERIFY2(note->text() != repairNote, qPrintable(repairOffer(&program.window)));
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
@@ -330,12 +356,12 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
     writeReceiverImage(0x0102);
     m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
-    const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
+    const QString repairNote = repairNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"));
     HidSim_ScriptFirmware(2, 0, 0);
     auto program = std::make_unique<LoadedWindow>();
-    QVERIFY(program->failUpdate(false));
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
-    QVERIFY(program->failUpdate(true));
+    QVERIFY2(program->failUpdate(true), "the mouse's update did not fail and lead back to the choice page");
     QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
     QVERIFY(!UsbFinderC_GetDeviceOnLine(cable.path.constData()));
 
@@ -344,12 +370,12 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
     SimScript::settle();
-    QVERIFY(program->repairButton()->isVisible());
+    QVERIFY2(program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
     QCOMPARE(program->choiceNote(), repairNote);
 
     // The receiver's update, from the mended mouse's settings page.
     FormSetting* page = program->loadFirstTile();
-    QVERIFY(page);
+    QVERIFY2(page, "the first tile's settings page did not load");
     HidSim_ClearCallLog();
     // The warning stays for the test to read: the window's answerer would close it at once.
     program->answerer.on(QStringLiteral("UpDateWarning"), [](QWidget*) {});
@@ -364,11 +390,11 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     program = std::make_unique<LoadedWindow>();
     program->window.show();
     QVERIFY(SimScript::deliverUntil([&] { return program->window.findChild<QToolButton*>(QStringLiteral("btn0")); }));
-    QVERIFY(program->repairButton()->isVisible());
+    QVERIFY2(program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
     QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
-    QVERIFY(failRecord().isEmpty());
-    QVERIFY(!program->repairButton()->isVisible());
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
     int version = 0;
     QVERIFY(UsbFinderC_GetSlaveVersion(SimScript::path(receiver).constData(), &version));
     QCOMPARE(version, 0x0102);
@@ -392,11 +418,12 @@ void FirmwareRepairTest::receiverPluggedInAgainInItsBootLoaderIsOffered()
     SimScript::settle();
     QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
-    QVERIFY(failRecord().isEmpty());
-    QVERIFY(!program.repairButton()->isVisible());
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!program.repairButton()->isVisible(), qPrintable(repairOffer(&program.window)));
 
     HidSim_SetPlugged(receiver, 1);
-    QVERIFY(SimScript::deliverUntil([&] { return program.repairButton()->isVisible(); }));
+    QVERIFY2(SimScript::deliverUntil([&] { return program.repairButton()->isVisible(); }),
+             qPrintable(QStringLiteral("waited for Repair: ") + repairOffer(&program.window)));
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
@@ -412,9 +439,10 @@ void FirmwareRepairTest::repairPassesTheRecordOn_data()
                                                   << "211,1,10,6";
     QTest::newRow("the repair fails, the receiver waits") << QStringList{"mouse 6", "receiver"} << "210,0,10,6"
                                                           << false << "210,0,10,6";
-    // The mice come first, model by model.
-    QTest::newRow("three wait: another model's mouse next") << QStringList{"receiver", "mouse 1", "mouse 6"}
-                                                            << "210,0,10,6" << true << "210,0,10,1";
+    // Each that an image fits keeps a record: the mice first, model by model. The mouse of
+    // model 2 has no image, so no repair is offered for it.
+    QTest::newRow("three wait: another model's mouse next") << QStringList{"receiver", "mouse 1", "mouse 2", "mouse 6"}
+                                                            << "210,0,10,6" << true << "210,0,10,1;211,1,10,6";
     QTest::newRow("the receiver repaired, nothing waits") << QStringList{"receiver"} << "211,1,10,6" << true << "";
 }
 
@@ -429,6 +457,7 @@ void FirmwareRepairTest::repairPassesTheRecordOn()
     QFETCH(QString, recordAfter);
     writeReceiverImage(0x0102);
     m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    m_world->writeImage(QStringLiteral("vela.bin"), 0x0107, FirmwareFiles::MouseKind, 1, "KVM-VELA");
     for (const QString& device : waiting) {
         if (device == QLatin1String("receiver")) {
             addReceiver(true);
@@ -447,10 +476,11 @@ void FirmwareRepairTest::repairPassesTheRecordOn()
     UpDateRepair dialog;
     dialog.RunUpgrade();
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 1);
-    QVERIFY(FirmwareWorld::reportsEndWhileTheStoreIsHeld());
+    QVERIFY2(FirmwareWorld::reportsEndWhileTheStoreIsHeld(),
+             "the library's reports did not all arrive while the settings store was held: a status callback waited for it");
     QVERIFY(SimScript::deliverUntil([&] { return confirmShown(&dialog); }));
     QCOMPARE(toolText(&dialog), languageText(repaired ? QStringLiteral("UpdateSuccess") : QStringLiteral("UpdateFail")));
-    QCOMPARE(failRecord(), recordAfter);
+    QCOMPARE(failRecords(), recordAfter);
     QCOMPARE(buttonHidden, QList<bool>{recordAfter.isEmpty()});
 }
 
@@ -501,6 +531,7 @@ void FirmwareRepairTest::repairCases_data()
     QTest::newRow("three fields: removed") << "211,1,10" << 1 << false << "ToolText" << false << "";
     QTest::newRow("not a number: removed") << "211,x,10,6" << 1 << false << "ToolText" << false << "";
     QTest::newRow("no model of that MID: kept") << "211,1,10,99" << 1 << false << "ToolText" << false << "211,1,10,99";
+    // The texts name the device: "%1" in them stands for the Pico's 1 kHz receiver.
     QTest::newRow("no boot device") << "211,1,10,6" << 0 << false << "NoDevice" << false << "211,1,10,6";
     QTest::newRow("two boot devices") << "211,1,10,6" << 2 << false << "SameDevice" << false << "211,1,10,6";
     QTest::newRow("one boot device: repaired") << "211,1,10,6" << 1 << false << "UpdateSuccess" << true << "";
@@ -539,7 +570,7 @@ void FirmwareRepairTest::repairCases()
     if (text == QLatin1String("ToolText"))
         QCOMPARE(toolText(&dialog), first);
     else
-        QCOMPARE(toolText(&dialog), languageText(text));
+        QCOMPARE(toolText(&dialog), languageText(text).replace(QLatin1String("%1"), QLatin1String("KVR-1K (KVM-PICO)")));
     QCOMPARE(confirmShown(&dialog), text != QLatin1String("ToolText"));
     QCOMPARE(failRecord(), recordAfter);
     QCOMPARE(int(FirmwareIdle), 1);
@@ -598,7 +629,7 @@ void FirmwareRepairTest::silentRepairEndsAsAFailure()
     uint8_t late[3] = {7, 2, 1};
     OnRepairStatus(late);
     SimScript::settle();
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecords(), QString());
     QCOMPARE(toolText(&dialog), languageText(QStringLiteral("UpdateFail")));
 }
 
