@@ -48,6 +48,8 @@ namespace {
 
 // The shipped catalogue's model with update buttons (MID 6, receiver firmware "KVR-1K").
 constexpr uint8_t Pico = 6;
+// The model with 1, 2 and 4 kHz receivers (MID 1, "KVM-VELA").
+constexpr uint8_t Vela = 1;
 
 QString registryKey()
 {
@@ -157,6 +159,20 @@ struct LoadedWindow {
     QPushButton* repairButton() { return window.findChild<QPushButton*>(QStringLiteral("Repair")); }
     QString choiceNote() { return window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"))->text(); }
 
+    // Waits until the choice page offers Repair for exactly these records (";" between them;
+    // none: no offer) and its note names `devices`; else a message saying what it found.
+    QString offerFor(const QString& records, const QString& devices)
+    {
+        const QString note = records.isEmpty() ? QString() : repairNoteFor(devices);
+        const bool shown = SimScript::deliverUntil([&] {
+            return failRecords() == records && repairButton()->isVisible() == !records.isEmpty()
+                   && (note.isEmpty() || choiceNote() == note);
+        });
+        return shown ? QString()
+                     : QStringLiteral("waited for records \"%1\" and the note on %2; found ").arg(records, devices)
+                           + repairOffer(&window);
+    }
+
     // Clicks Repair and confirms the dialog once it has its outcome: the text it showed then.
     QString repair()
     {
@@ -196,12 +212,42 @@ private slots:
     void silentRepairEndsAsAFailure();
     void brokenImageKeepsTheRecord();
     void choicePageOffersNoOlderReceiverImage();
+    void updateThatEndsWellLeavesTheOtherWaitingDevicesRecord();
+    void receiverIsRepairedWhileTheRecordedMouseIsGoneForGood();
+    void recordOfADeviceNotFoundGivesWay_data();
+    void recordOfADeviceNotFoundGivesWay();
+    void receiverWaitingWithoutARecordGetsTheImageOfItsType();
+    void waitingDevicesAreRepairedEachOnItsOwn();
+    void recordsOfDevicesAwayOutlastARestart();
+    void waitingDeviceThatNoImageFitsIsNotOffered();
 
 private:
     void writeReceiverImage(uint32_t version, const char* name = "r.bin")
     {
         m_world->writeImage(QLatin1String(name), version, FirmwareFiles::ReceiverKind, Pico, "KVR-1K");
     }
+    // Receiver images of the model Vela (MID 1) for its three types, each of its own version.
+    void writeVelaReceiverImages(bool with2k = true)
+    {
+        m_world->writeImage(QStringLiteral("v1.bin"), 0x0111, FirmwareFiles::ReceiverKind, Vela, "KVR-1K");
+        if (with2k)
+            m_world->writeImage(QStringLiteral("v2.bin"), 0x0122, FirmwareFiles::ReceiverKind, Vela, "KVR-2K");
+        m_world->writeImage(QStringLiteral("v4.bin"), 0x0144, FirmwareFiles::ReceiverKind, Vela, "KVR-4K");
+    }
+    // A receiver of the Vela without its mouse, waiting in its boot loader.
+    static int addWaitingVelaReceiver(const char* pid, int kind)
+    {
+        const int receiver = SimScript::addInterface(pid, kind, -1, false, 0, 0x0100);
+        HidSim_SetInterfaceBootMode(receiver, 1, SimScript::Cid, Vela);
+        return receiver;
+    }
+    static int receiverVersion(int receiver)
+    {
+        int version = 0;
+        UsbFinderC_GetSlaveVersion(SimScript::path(receiver).constData(), &version);
+        return version;
+    }
+
     // A 1 kHz receiver of the model with its mouse; in its boot loader when `boot`.
     int addReceiver(bool boot, int version = 0x0100)
     {
@@ -695,6 +741,205 @@ void FirmwareRepairTest::choicePageOffersNoOlderReceiverImage()
         QVERIFY(UsbFinderC_GetSlaveVersion(r.path.toLatin1().constData(), &version));
         QCOMPARE(version, 0x0106);
     }
+}
+
+// A receiver's update failed and it waits in its boot loader; the mouse's update on its cable
+// then ends well: the mouse's own record goes (passed on by the success report), the receiver's
+// stays, and Repair is offered for the receiver alone.
+void FirmwareRepairTest::updateThatEndsWellLeavesTheOtherWaitingDevicesRecord()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    auto program = std::make_unique<LoadedWindow>();
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
+    QCOMPARE(failRecords(), QStringLiteral("211,1,10,6"));
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    FormSetting* page = program->loadFirstTile();
+    QVERIFY2(page, "the mouse's settings page did not load");
+    page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
+    QVERIFY2(SimScript::deliverUntil([] { return MouseUpdate.load() == UpdateSucceeded && ManualUpdateActive.load() == 0; }),
+             "waited for the mouse's update to end well");
+    QVERIFY(SimScript::settle());
+    QCOMPARE(failRecords(), QStringLiteral("211,1,10,6"));
+    QCOMPARE(UsbFinderC_GetVersion(cable.path.constData()), 0x0107);
+
+    program.reset();
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    const QString offer = program->offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// The receiver's update fails, then the mouse's; the user sends the mouse back. The receiver,
+// still in its boot loader, is repaired: the gone mouse's record gives way, and nothing is
+// offered after, also at the next start.
+void FirmwareRepairTest::receiverIsRepairedWhileTheRecordedMouseIsGoneForGood()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    auto program = std::make_unique<LoadedWindow>();
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
+    QVERIFY2(program->failUpdate(true), "the mouse's update did not fail and lead back to the choice page");
+    QCOMPARE(failRecords(), QStringLiteral("210,0,10,6;211,1,10,6"));
+
+    QCOMPARE(HidSim_RemoveMouse(cable.mouse), 0);
+    const QString offer = program->offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    const QString none = program->offerFor(QString(), QString());
+    QVERIFY2(none.isEmpty(), qPrintable(none));
+
+    program.reset();
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    QVERIFY(SimScript::settle());
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
+}
+
+void FirmwareRepairTest::recordOfADeviceNotFoundGivesWay_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("recordsAfter");
+    QTest::newRow("a model that is not attached") << "210,0,10,1" << "";
+    // Kept for a catalogue that knows the model, but it keeps no device from its repair.
+    QTest::newRow("a model the catalogue does not know") << "211,1,10,99" << "211,1,10,99";
+}
+
+// The record names a device that is neither attached nor waiting; a receiver waits in its boot
+// loader without a record. Repair mends the receiver.
+void FirmwareRepairTest::recordOfADeviceNotFoundGivesWay()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, recordsAfter);
+    const int receiver = addReceiver(true);
+    writeReceiverImage(0x0102);
+    setFailRecord(record);
+    LoadedWindow program;
+    program.window.show();
+    QVERIFY(SimScript::settle());
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    QVERIFY2(SimScript::deliverUntil([&] { return failRecords() == recordsAfter; }),
+             qPrintable(QStringLiteral("waited for records \"%1\"; found ").arg(recordsAfter) + repairOffer(&program.window)));
+}
+
+// A 4 kHz receiver of a model with 1, 2 and 4 kHz receivers waits in its boot loader with no
+// record: it is offered under its own type and repaired with the 4 kHz image.
+void FirmwareRepairTest::receiverWaitingWithoutARecordGetsTheImageOfItsType()
+{
+    const int receiver = addWaitingVelaReceiver(SimScript::Receiver4kPid, 1);
+    writeVelaReceiverImages();
+    LoadedWindow program;
+    program.window.show();
+    const QString offer = program.offerFor(QStringLiteral("211,4,10,1"), QStringLiteral("KVR-4K (KVM-VELA)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0144);
+    QCOMPARE(failRecords(), QString());
+}
+
+// Two receivers of one model but of two types, and a mouse of another model, wait at once. The
+// note names all three; each Repair mends one with its own image, and the offer stays until the
+// last, also across a restart.
+void FirmwareRepairTest::waitingDevicesAreRepairedEachOnItsOwn()
+{
+    const int twoK = addWaitingVelaReceiver(SimScript::Receiver2kPid, 4);
+    const int fourK = addWaitingVelaReceiver(SimScript::Receiver4kPid, 1);
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    HidSim_SetMouseBootMode(cable.mouse, 1);
+    writeVelaReceiverImages();
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 1);
+    auto program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    QString offer = program->offerFor(QStringLiteral("211,2,10,1;211,4,10,1;210,0,10,6"),
+                                      QStringLiteral("KVR-2K (KVM-VELA), KVR-4K (KVM-VELA), KVM-PICO"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(twoK), 0x0122);
+    offer = program->offerFor(QStringLiteral("211,4,10,1;210,0,10,6"), QStringLiteral("KVR-4K (KVM-VELA), KVM-PICO"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+
+    program.reset();
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    offer = program->offerFor(QStringLiteral("211,4,10,1;210,0,10,6"), QStringLiteral("KVR-4K (KVM-VELA), KVM-PICO"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(fourK), 0x0144);
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(UsbFinderC_GetVersion(cable.path.constData()), 0x0107);
+    offer = program->offerFor(QString(), QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// Two failed updates, then the receiver unplugged and the mouse gone: both records outlast a
+// restart while nothing waits, and Repair names both to be plugged in. The receiver plugged in
+// again is repaired, and the gone mouse's record gives way to it.
+void FirmwareRepairTest::recordsOfDevicesAwayOutlastARestart()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    auto program = std::make_unique<LoadedWindow>();
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
+    QVERIFY2(program->failUpdate(true), "the mouse's update did not fail and lead back to the choice page");
+    HidSim_RemoveMouse(cable.mouse);
+    HidSim_SetPlugged(receiver, 0);
+    program.reset();
+
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    QString offer = program->offerFor(QStringLiteral("210,0,10,6;211,1,10,6"), QStringLiteral("KVM-PICO, KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("NoDevice")).arg(QStringLiteral("KVM-PICO, KVR-1K (KVM-PICO)")));
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    HidSim_SetPlugged(receiver, 1);
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    offer = program->offerFor(QString(), QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+}
+
+// No 2 kHz image: a waiting 2 kHz receiver gets no record and no repair; the note says that no
+// firmware file fits it, and no image of another type is ever sent to it.
+void FirmwareRepairTest::waitingDeviceThatNoImageFitsIsNotOffered()
+{
+    const int receiver = addWaitingVelaReceiver(SimScript::Receiver2kPid, 4);
+    writeVelaReceiverImages(false);
+    HidSim_ClearCallLog();
+    LoadedWindow program;
+    program.window.show();
+    QString note;
+    loadLanguageSection(0, QStringLiteral("DialogChange"), {QStringLiteral("NoRepairImage")},
+                        [&note](const QString&, const QString& text) { note = text.arg(QStringLiteral("KVR-2K (KVM-VELA)")); });
+    QVERIFY2(SimScript::deliverUntil([&] { return program.choiceNote() == note; }),
+             qPrintable(QStringLiteral("waited for the note \"%1\"; found ").arg(note) + repairOffer(&program.window)));
+    QVERIFY2(!program.repairButton()->isVisible(), qPrintable(repairOffer(&program.window)));
+    QCOMPARE(failRecords(), QString());
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
+    QCOMPARE(receiverVersion(receiver), 0);  // still in its boot loader
 }
 
 QTEST_MAIN(FirmwareRepairTest)
