@@ -892,7 +892,7 @@ void FirmwareRepairTest::waitingDevicesAreRepairedEachOnItsOwn()
 }
 
 // Two failed updates, then the receiver unplugged and the mouse gone: both records outlast a
-// restart while nothing waits, and Repair names both to be plugged in. The receiver plugged in
+// restart while nothing waits: the note names both, Repair the first to plug in. The receiver plugged in
 // again is repaired, and the gone mouse's record gives way to it.
 void FirmwareRepairTest::recordsOfDevicesAwayOutlastARestart()
 {
@@ -912,7 +912,7 @@ void FirmwareRepairTest::recordsOfDevicesAwayOutlastARestart()
     program->window.show();
     QString offer = program->offerFor(QStringLiteral("210,0,10,6;211,1,10,6"), QStringLiteral("KVM-PICO, KVR-1K (KVM-PICO)"));
     QVERIFY2(offer.isEmpty(), qPrintable(offer));
-    QCOMPARE(program->repair(), languageText(QStringLiteral("NoDevice")).arg(QStringLiteral("KVM-PICO, KVR-1K (KVM-PICO)")));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("NoDevice")).arg(QStringLiteral("KVM-PICO")));
 
     HidSim_ScriptFirmware(2, 0, 1);
     HidSim_SetPlugged(receiver, 1);

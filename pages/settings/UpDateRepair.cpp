@@ -170,7 +170,7 @@ QByteArray UpDateRepair::chooseRecordedDevice()
     else if (!noImage.isEmpty())
         showMessage(NoImageText.arg(RepairDeviceName(noImage)));
     else if (!absent.isEmpty())
-        showMessage(NoDeviceText.arg(RepairDeviceNames(absent)));
+        showMessage(NoDeviceText.arg(RepairDeviceName(absent.first())));  // one: the text is short
     return QByteArray();
 }
 
