@@ -9,7 +9,7 @@
 #include "device/FirmwareFiles.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 

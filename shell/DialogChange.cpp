@@ -25,7 +25,7 @@
 #include "shell/ChoiceFlows.h"
 #include "shell/ChoiceTiles.h"
 #include "common/StyleSheetUrl.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "widgets/BackgroundPicture.h"
 #include "widgets/mytoolButtonEnter.h"
 #include "widgets/AfterHandler.h"

@@ -17,7 +17,7 @@
 #include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "dialogs/Progress.h"
 #include "dialogs/UpDateWarning.h"
 

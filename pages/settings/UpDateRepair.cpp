@@ -13,7 +13,7 @@
 #include "device/FirmwareUpgrade.h"
 #include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 
