@@ -136,7 +136,11 @@ QString ReadFailRecord()
     return ReadFailRecords().value(0);
 }
 
-void ChangeFailRecords(const std::function<void()>& change)
+namespace {
+
+// Runs `change` where the record changes are made: at once on the GUI thread, else handed to
+// it, after the changes handed over before.
+void changeFailRecords(const std::function<void()>& change)
 {
     if (onGuiThread()) {
         makeHandedOverChanges();
@@ -150,6 +154,8 @@ void ChangeFailRecords(const std::function<void()>& change)
     QMetaObject::invokeMethod(QCoreApplication::instance(), [] { makeHandedOverChanges(); }, Qt::QueuedConnection);
 }
 
+}  // namespace
+
 void MakeHandedOverRecordChanges()
 {
     if (onGuiThread())
@@ -158,12 +164,12 @@ void MakeHandedOverRecordChanges()
 
 void WriteFailRecord(const QString& record)
 {
-    ChangeFailRecords([record] { writeStored(QStringList{record} + withoutDevice(readStored(), record)); });
+    changeFailRecords([record] { writeStored(QStringList{record} + withoutDevice(readStored(), record)); });
 }
 
 void RemoveFailRecord(const QString& record)
 {
-    ChangeFailRecords([record] { writeStored(withoutDevice(readStored(), record)); });
+    changeFailRecords([record] { writeStored(withoutDevice(readStored(), record)); });
 }
 
 void NoteUpgradeStartOrEnd()
@@ -330,7 +336,7 @@ void PassFailRecordOn(const QString& own, const std::function<void(bool)>& done)
 {
     NoteUpgradeStartOrEnd();
     const BootCensus census = TakeBootCensus();
-    ChangeFailRecords([own, census, done] {
+    changeFailRecords([own, census, done] {
         QStringList records = withoutDevice(readStored(), own);
         if (census.answered) {
             for (const QString& record : census.records(true)) {

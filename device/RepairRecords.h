@@ -30,8 +30,6 @@ QString ReadFailRecord();
 void WriteFailRecord(const QString& record);
 // Removes the record of that device only.
 void RemoveFailRecord(const QString& record);
-// Runs `change` where the record changes are made (see above); it may read and write them.
-void ChangeFailRecords(const std::function<void()>& change);
 // Makes the changes still handed over now (GUI thread): for the end of the program.
 void MakeHandedOverRecordChanges();
 

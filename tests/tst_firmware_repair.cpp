@@ -220,6 +220,7 @@ private slots:
     void waitingDevicesAreRepairedEachOnItsOwn();
     void recordsOfDevicesAwayOutlastARestart();
     void waitingDeviceThatNoImageFitsIsNotOffered();
+    void recordsBesideTheFirstSurviveDamage();
 
 private:
     void writeReceiverImage(uint32_t version, const char* name = "r.bin")
@@ -940,6 +941,25 @@ void FirmwareRepairTest::waitingDeviceThatNoImageFitsIsNotOffered()
     QCOMPARE(failRecords(), QString());
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
     QCOMPARE(receiverVersion(receiver), 0);  // still in its boot loader
+}
+
+// The records beside the first: a damaged entry there is skipped, one of a device already
+// recorded is not repeated, and removing the first moves the next into the one value.
+void FirmwareRepairTest::recordsBesideTheFirstSurviveDamage()
+{
+    setFailRecord(QStringLiteral("211,1,10,6"));
+    Registry::setValue(registryKey(), QStringLiteral("UpdateFailInfoMore"),
+                       QStringLiteral("x;210,0,10,6;;211,1,10,6;211,2,10;210,1,10,6;211,4,10,1"));
+    QCOMPARE(ReadFailRecords(), (QStringList{"211,1,10,6", "210,0,10,6", "211,4,10,1"}));
+    RemoveFailRecord(QStringLiteral("211,1,10,6"));
+    QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
+    QCOMPARE(Registry::value(registryKey(), QStringLiteral("UpdateFailInfoMore")).toString(), QStringLiteral("211,4,10,1"));
+    WriteFailRecord(QStringLiteral("211,4,10,1"));
+    QCOMPARE(failRecords(), QStringLiteral("211,4,10,1;210,0,10,6"));
+    RemoveFailRecord(QStringLiteral("210,1,10,6"));  // the same mouse, over another connection
+    RemoveFailRecord(QStringLiteral("211,4,10,1"));
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!Registry::contains(registryKey(), QStringLiteral("UpdateFailInfoMore")), "the records beside the first stayed");
 }
 
 QTEST_MAIN(FirmwareRepairTest)
