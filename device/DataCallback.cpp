@@ -5,6 +5,7 @@
 #include "common/UserConfig.h"
 #include "device/CurrentDevice.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceCache.h"
 #include "device/DeviceRecords.h"
 #include "device/SharedFlags.h"

@@ -1,10 +1,12 @@
 #include "device/DataLink.h"
+#include "device/RepairRecords.h"
 
 #include "common/BlockingDelivery.h"
 #include "common/Registry.h"
 #include "device/CurrentDevice.h"
 #include "device/DataCallback.h"
 #include "device/DeviceCache.h"
+#include "device/QuitRefusal.h"
 #include "device/WorkingImage.h"
 
 #include "HIDUsb.h"
@@ -19,12 +21,6 @@
 namespace {
 
 std::atomic<unsigned> closes{0};
-// Every open, every arming of the hot-plug watch and every ask of a read holds openLock, and so
-// does the quit's refusal: one on another thread (a Worker run, the data callback) either comes
-// first, and the quit closes or stops it, or finds itself refused.
-// Recursive: a call made under it may lead to another (a library hook, a helper that asks).
-std::recursive_mutex openLock;
-std::atomic<bool> linksEnded{false};
 std::mutex askLock;
 FullReadAsk lastAsk;
 std::atomic<unsigned> imagesSent{0};
@@ -44,12 +40,13 @@ std::unique_ptr<BlockingDelivery::WaitScope> scopeOnGuiThread()
 
 int OpenDataLink(const QByteArray& path)
 {
-    const std::lock_guard<std::recursive_mutex> lock(openLock);
-    if (linksEnded.load())
-        return 0;
-    WorkingImageLinkOpened(path);
-    const auto scope = scopeOnGuiThread();
-    return UsbServerC_Start(path.constData(), path.constData(), OnUsbData);
+    return CallUnlessQuitting(
+        [&path] {
+            WorkingImageLinkOpened(path);
+            const auto scope = scopeOnGuiThread();
+            return UsbServerC_Start(path.constData(), path.constData(), OnUsbData);
+        },
+        0);
 }
 
 void CloseDataLink()
@@ -62,53 +59,33 @@ void CloseDataLink()
     UsbServer_Exit();
 }
 
-void BeginQuitRefusals()
-{
-    const std::lock_guard<std::recursive_mutex> lock(openLock);
-    linksEnded = true;
-    StopUsbChanged();
-}
-
 void EndDataLinks()
 {
-    {
-        const std::lock_guard<std::recursive_mutex> lock(openLock);
-        linksEnded = true;
-    }
+    RefuseLibraryCalls();
     // Outside the lock: the library's close waits for an answer being delivered.
     CloseDataLink();
     // No answer comes after the close: what the callbacks handed over is written now.
+    MakeHandedOverRecordChanges();
     Registry::writeHandedOver();
 }
 
 void ArmHotPlugWatch(UsbChangedCallback call, int settleMs)
 {
-    const std::lock_guard<std::recursive_mutex> lock(openLock);
-    if (!linksEnded.load())
-        StartUsbChanged(call, settleMs);
-}
-
-bool DataLinksEnded()
-{
-    return linksEnded.load();
-}
-
-void ResumeDataLinks()
-{
-    linksEnded = false;
+    AskUnlessQuitting([&] { StartUsbChanged(call, settleMs); });
 }
 
 int OpenPairingLink(const QByteArray& path, UsbDataCallback callback)
 {
-    const std::lock_guard<std::recursive_mutex> lock(openLock);
-    if (linksEnded.load())
-        return 0;
-    // The pairing link replaces the data link: as a close, the image is no longer loaded and
-    // no full read is asked of it until the data link opens again.
-    WorkingImageLinkClosed();
-    ++closes;
-    const auto scope = scopeOnGuiThread();
-    return UsbServerC_Start(path.constData(), path.constData(), callback);
+    return CallUnlessQuitting(
+        [&] {
+            // The pairing link replaces the data link: as a close, the image is no longer loaded
+            // and no full read is asked of it until the data link opens again.
+            WorkingImageLinkClosed();
+            ++closes;
+            const auto scope = scopeOnGuiThread();
+            return UsbServerC_Start(path.constData(), path.constData(), callback);
+        },
+        0);
 }
 
 unsigned DataLinkGeneration()
@@ -119,20 +96,6 @@ unsigned DataLinkGeneration()
 unsigned DataLinkCloseCount()
 {
     return closes.load();
-}
-
-bool AskUnlessQuitting(const std::function<void()>& ask)
-{
-    const std::lock_guard<std::recursive_mutex> lock(openLock);
-    if (linksEnded.load())
-        return false;
-    ask();
-    return true;
-}
-
-bool DeviceOnLine(const QByteArray& path)
-{
-    return CallUnlessQuitting([&path] { return UsbFinderC_GetDeviceOnLine(path.constData()); }, 0) != 0;
 }
 
 void RequestFullRead()

@@ -2,8 +2,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <functional>
-
 #include "HIDUsb.h"
 
 // Opening and closing the data link with the mouse. Every place that opens or closes the
@@ -18,16 +16,9 @@
 int OpenDataLink(const QByteArray& path);
 // Clears the working image's loaded marker, then closes the link.
 void CloseDataLink();
-// The program quits. From the quit's first step on nothing opens a link, asks a read or arms
-// the hot-plug watch (the code after a dialog that the quit ended, a Worker run, a dialog's
-// timer during the quit's wait), so no answer arrives while the program's objects are
-// destroyed. BeginQuitRefusals() refuses them and stops the watch; EndDataLinks() also
-// closes the link for good, as the quit's last step.
-void BeginQuitRefusals();
+// The quit's last step (after BeginQuitRefusals, device/QuitRefusal.h): refuses every call
+// into the library from now on and closes the link for good.
 void EndDataLinks();
-bool DataLinksEnded();
-// Undoes the refusals (tests that go on after a simulated quit).
-void ResumeDataLinks();
 // Arms the library's hot-plug watch with `call` after `settleMs` of quiet on the bus; nothing
 // once the quit has begun. Every watch the program arms goes through here.
 void ArmHotPlugWatch(UsbChangedCallback call, int settleMs);
@@ -42,24 +33,6 @@ unsigned DataLinkGeneration();
 // Counts the closes only: a Worker run tells from it that the link it opened is gone.
 unsigned DataLinkCloseCount();
 
-// Runs `ask` (library calls that ask the mouse or its receiver something) unless the quit has
-// begun. The refusal and the asks are decided under the lock the quit's refusal takes: an ask
-// either comes wholly before the quit's first step or not at all. False when refused. `ask`
-// only calls the library: it must not wait for the GUI thread, which the quit holds there.
-bool AskUnlessQuitting(const std::function<void()>& ask);
-// Whether the device at path answers (UsbFinderC_GetDeviceOnLine); false once the quit has begun.
-bool DeviceOnLine(const QByteArray& path);
-// One call into the library (or a few that belong together) that is not the quit's own: made
-// unless the quit has begun, under the same refusal as AskUnlessQuitting; `refused` is the
-// answer then. Every call of the program into the library goes through one of the two, except
-// the quit's own (the watch's stop and the link's close) and the opens above.
-template <typename Call>
-auto CallUnlessQuitting(Call call, decltype(call()) refused)
-{
-    auto answer = refused;
-    AskUnlessQuitting([&] { answer = call(); });
-    return answer;
-}
 // Asks the mouse on the open link for its whole configuration. The answer is installed only
 // while the link generation of this ask lasts; it then belongs to the device current now.
 // Nothing is asked when no link is open, the device changed since it was opened, or the links

@@ -4,6 +4,7 @@
 #include "common/CheckedFile.h"
 #include "device/CurrentDevice.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/WorkingImage.h"
 
 #include "HIDUsb.h"

@@ -3,7 +3,7 @@
 #include "common/UserConfig.h"
 #include "device/CurrentDevice.h"
 #include "device/FoundDevicePaths.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include <mutex>
 

@@ -2,6 +2,7 @@
 
 #include "common/PostMsg.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceCache.h"
 #include "device/SharedFlags.h"
 #include "device/UnsentMacros.h"

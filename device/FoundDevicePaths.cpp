@@ -1,7 +1,7 @@
 #include "device/FoundDevicePaths.h"
 
 #include "device/DeviceRecords.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 

@@ -7,6 +7,7 @@
 #include "device/CurrentDevice.h"
 #include "device/DataCallback.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceCache.h"
 #include "device/DeviceRecords.h"
 #include "device/SharedFlags.h"

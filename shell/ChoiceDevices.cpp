@@ -2,7 +2,7 @@
 
 #include "common/UserConfig.h"
 #include "device/FoundDevicePaths.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 

@@ -8,6 +8,7 @@
 #include "common/ProgramWaits.h"
 #include "common/SkinStyles.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceCache.h"
 #include "pages/buttons/Buttoninterface.h"
 #include "pages/lighting/LampLight.h"

@@ -21,6 +21,7 @@
 #include "device/CurrentDevice.h"
 #include "device/DeviceCache.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/HotPlugWatch.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"

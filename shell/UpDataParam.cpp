@@ -16,7 +16,7 @@
 #include "dialogs/InportFail.h"
 #include "shell/EventWait.h"
 #include "device/ProfileFile.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 

@@ -5,7 +5,7 @@
 #include "common/AppPaths.h"
 #include "common/PostMsg.h"
 #include "common/ProgramWaits.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceCache.h"
 #include "device/DeviceRecords.h"
 #include "device/MacroFiles.h"

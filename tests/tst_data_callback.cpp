@@ -5,6 +5,7 @@
 #include "common/Registry.h"
 #include "device/DataCallback.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceSetters.h"
 #include "device/WorkingImage.h"
 #include "device/DeviceCache.h"

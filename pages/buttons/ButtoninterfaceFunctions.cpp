@@ -12,7 +12,7 @@
 #include "device/SensorHeader.h"
 #include "device/SharedFlags.h"
 #include "device/WorkingImage.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "dialogs/LeftButtonOnly.h"
 #include "dialogs/MakeMacro.h"
 #include "pages/buttons/FunctionViews.h"

@@ -15,7 +15,7 @@
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "device/WorkingImage.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "dialogs/ContainReset.h"
 #include "dialogs/ExchangeFileChoice.h"
 #include "dialogs/ExportFail.h"

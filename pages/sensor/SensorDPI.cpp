@@ -13,7 +13,7 @@
 #include "device/DpiCodes.h"
 #include "device/SharedFlags.h"
 #include "device/WorkingImage.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 

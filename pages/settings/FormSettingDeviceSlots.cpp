@@ -9,7 +9,7 @@
 #include "device/CurrentDevice.h"
 #include "device/DeviceRecords.h"
 #include "device/SharedFlags.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 
 #include "HIDUsb.h"
 

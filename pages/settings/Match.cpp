@@ -11,6 +11,7 @@
 #include "common/UserConfig.h"
 #include "device/CurrentDevice.h"
 #include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceRecords.h"
 #include "device/FoundDevicePaths.h"
 #include "device/HotPlugWatch.h"

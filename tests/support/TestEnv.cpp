@@ -3,7 +3,7 @@
 #include "common/ProgramWaits.h"
 
 #include "common/AppPaths.h"
-#include "device/DataLink.h"
+#include "device/QuitRefusal.h"
 #include "device/DeviceCache.h"
 #include "device/UnsentMacros.h"
 #include "HIDUsbControl.h"
