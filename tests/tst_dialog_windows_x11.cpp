@@ -1134,6 +1134,44 @@ int runStatusNotifierHost(int argc, char* argv[])
     return app.exec();
 }
 
+// A modal dialog that a fault opened (a key that reached the window: Space opens the pairing
+// dialog) runs its own loop until something closes it. One left open this long is closed and
+// fails the case, which then ends rather than waits for Qt Test's own time-out.
+class StrayModalGuard : public QObject {
+public:
+    StrayModalGuard()
+    {
+        connect(&m_look, &QTimer::timeout, this, [this] { look(); });
+        m_look.start(500);
+    }
+
+    QStringList closed;
+
+private:
+    static constexpr int OpenMs = 60000;
+    void look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal != m_seen) {
+            m_seen = modal;
+            m_since.start();
+            return;
+        }
+        if (!modal || m_since.elapsed() < OpenMs)
+            return;
+        closed << QString::fromLatin1(modal->metaObject()->className());
+        m_seen = nullptr;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->done(QDialog::Rejected);
+        else
+            modal->close();
+    }
+
+    QTimer m_look;
+    QPointer<QWidget> m_seen;
+    QElapsedTimer m_since;
+};
+
 }  // namespace
 
 class DialogWindowsX11Test : public QObject {
@@ -1198,6 +1236,7 @@ private:
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<DialogMain> m_window;
+    std::unique_ptr<StrayModalGuard> m_strayModals;
 };
 
 // A case that ran or is to run without the window manager it names fails: it would pass
@@ -1211,6 +1250,7 @@ void failWhereTheManagerEnded()
 void DialogWindowsX11Test::init()
 {
     failWhereTheManagerEnded();
+    m_strayModals = std::make_unique<StrayModalGuard>();
     m_env = std::make_unique<TestEnv>();
     prepare(*m_env);
     NoBusyDialog = 1;
@@ -1223,6 +1263,10 @@ void DialogWindowsX11Test::cleanup()
     UsbServer_Exit();
     clearShellFlags();
     m_env.reset();
+    const QStringList strays = m_strayModals ? m_strayModals->closed : QStringList();
+    m_strayModals.reset();
+    if (!strays.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("left open for a minute, then closed by the test: ") + strays.join(QStringLiteral(", "))));
 }
 
 QWidget* DialogWindowsX11Test::showWindow()
