@@ -141,12 +141,12 @@ QString ReadFailRecord()
 // The status callbacks write from the library's thread: they never wait there for the file.
 void WriteFailRecord(const QString& record)
 {
-    Registry::setValueWithoutWaiting(registryKey(), FailRecordName, record);
+    Registry::setValue(registryKey(), FailRecordName, record);
 }
 
 void RemoveFailRecord()
 {
-    Registry::removeWithoutWaiting(registryKey(), FailRecordName);
+    Registry::remove(registryKey(), FailRecordName);
 }
 
 QStringList ParseFailRecord(const QString& record)
@@ -330,7 +330,7 @@ void OnUpgradeStatus(uint8_t* status)
     running = UpdateRunning;
     if (MouseUpdate.compare_exchange_strong(running, UpdateSucceeded)) {
         if (!mouseValue.isEmpty())
-            Registry::setValueWithoutWaiting(registryKey(), mouseValue, text);
+            Registry::setValue(registryKey(), mouseValue, text);
         hub->SendProgress(0, 2);
         hub->SendLabelText(1, text);
     }

@@ -41,7 +41,7 @@ constexpr int UpgradeWatchdogMs = 60000;
 // Written when an upgrade starts and removed when it succeeds, so one that never reports its
 // end (the program quit, crashed or was killed meanwhile) leaves it as a failed one does.
 // Written and removed from any thread without waiting there: off the GUI thread the write is
-// handed to it (Registry::setValueWithoutWaiting); a read on the GUI thread finds it done.
+// handed to it (Registry::setValue); a read on the GUI thread finds it done.
 QString ReadFailRecord();
 void WriteFailRecord(const QString& record);
 void RemoveFailRecord();

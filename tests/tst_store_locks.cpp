@@ -5,7 +5,7 @@
 // live process holds is kept; a link to nothing goes, not what it names; a folder is told and
 // the program goes on, writing what waited once it is gone. The tray menu's exit right after a
 // library callback handed a write to the GUI thread does that write first; a quit signal ends
-// the program with status 0 whatever a write waits for.
+// the program whatever a write waits for, with a status that tells it was cut short.
 #include "common/AppPaths.h"
 #include "common/Registry.h"
 #include "device/CurrentDevice.h"
@@ -371,8 +371,8 @@ void StoreLocksTest::exitRightAfterAHandedOverWrite()
 }
 
 // A write that waits for ever for a lock (here past the program's own look at it, as one
-// caught between that look and the write would): a quit signal still ends the program, with
-// status 0, within the quit's time.
+// caught between that look and the write would): a quit signal still ends the program within
+// the quit's time, with one line naming what it waited for and a status that is no success.
 void StoreLocksTest::quitSignalWhileAWriteWaits()
 {
     TestEnv env;
@@ -385,13 +385,21 @@ void StoreLocksTest::quitSignalWhileAWriteWaits()
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(child.processId()), SIGTERM);
-    QVERIFY(child.waitForFinished(QuitSignals::GraceMs + 10000));
-    const qint64 ended = clock.elapsed();
+    const int endWaitMs = QuitSignals::GraceMs + 10000;
+    const bool ended = child.waitForFinished(endWaitMs);
+    const qint64 endedAfter = clock.elapsed();
     const Run run = finish(child, out, false);
-    QVERIFY2(run.normalExit && run.status == 0, (run.out + run.err).constData());
+    QVERIFY2(ended, qPrintable(QStringLiteral("the program had not ended %1 ms after SIGTERM; it said: %2")
+                                   .arg(endWaitMs)
+                                   .arg(QString::fromUtf8(run.out + run.err))));
+    const int cutShort = QuitSignals::cutShortStatus(SIGTERM);
+    QVERIFY2(run.normalExit && run.status == cutShort,
+             qPrintable(QStringLiteral("status %1, not %2: %3").arg(run.status).arg(cutShort).arg(QString::fromUtf8(run.err))));
     QVERIFY2(!run.out.contains("WRITTEN"), run.out.constData());
-    QVERIFY2(run.err.contains("the quit did not end within its time"), run.err.constData());
-    QVERIFY2(ended >= QuitSignals::GraceMs - 1000, qPrintable(QString::number(ended)));
+    const QByteArray line = "the quit that SIGTERM asked for had not ended " + QByteArray::number(QuitSignals::GraceMs / 1000)
+        + " s later: the program ends now, with status " + QByteArray::number(cutShort) + "\n";
+    QVERIFY2(run.err.count(line) == 1, run.err.constData());
+    QVERIFY2(endedAfter >= QuitSignals::GraceMs - 1000, qPrintable(QString::number(endedAfter)));
 }
 
 int main(int argc, char* argv[])
