@@ -278,11 +278,11 @@ void StoreLocksTest::lockAtTheStart()
     QProcessEnvironment extra;
     std::unique_ptr<QLockFile> held;
     if (lock == "half")
-        QVERIFY(writeFile(lockPath, halfWrittenLock(endedPid())));
+        QVERIFY(writeLeftLock(lockPath, halfWrittenLock(endedPid())));
     else if (lock == "empty")
-        QVERIFY(writeFile(lockPath, QByteArray()));
+        QVERIFY(writeLeftLock(lockPath, QByteArray()));
     else if (lock == "garbage")
-        QVERIFY(writeFile(lockPath, QByteArray("\x01\xfe\n\n\nnot a lock", 15)));
+        QVERIFY(writeLeftLock(lockPath, QByteArray("\x01\xfe\n\n\nnot a lock", 15)));
     else if (lock == "own pid")
         extra.insert(QStringLiteral("KAVRO_TEST_OWN_PID_LOCK"), lockPath);
     else if (lock == "link")
@@ -336,8 +336,8 @@ void StoreLocksTest::installerLanguageWithHalfWrittenLocks()
     const QString macro = env.userDir() + QStringLiteral("/Macro.ini");
     Registry::setValue(DialogMain::installerRegistryPath(), QStringLiteral("LanguageIndex"), 5);
     QVERIFY(fileBytes(installer).contains("LanguageIndex=5"));
-    QVERIFY(writeFile(installer + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
-    QVERIFY(writeFile(macro + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
+    QVERIFY(writeLeftLock(installer + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
+    QVERIFY(writeLeftLock(macro + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
 
     QElapsedTimer clock;
     clock.start();
@@ -408,7 +408,7 @@ int main(int argc, char* argv[])
         childMode = true;
         // A lock naming this very process, as one whose pid the program now has.
         const QString ownPidLock = qEnvironmentVariable("KAVRO_TEST_OWN_PID_LOCK");
-        if (!ownPidLock.isEmpty() && !writeFile(ownPidLock, fullLock(::getpid(), QFileInfo(argv[0]).fileName().toUtf8())))
+        if (!ownPidLock.isEmpty() && !writeLeftLock(ownPidLock, fullLock(::getpid(), QFileInfo(argv[0]).fileName().toUtf8())))
             return 3;
         return runDrivenProgram(argc, argv, [](DialogMain* top, const QByteArray& mode) { new Driver(top, mode); });
     }
