@@ -318,8 +318,14 @@ void StoreLocksTest::lockAtTheStart()
     const QByteArray name = QFile::encodeName(lockPath);
     QCOMPARE(run.err.count(name + ": a folder"), lock == "folder" ? 1 : 0);
     QCOMPARE(run.err.count(name + ": a link to nothing"), lock == "link" ? 1 : 0);
-    QCOMPARE(run.out.count("NOTICE UserFolderFail: Your settings cannot be saved: something stands where"),
-             lock == "folder" ? 1 : 0);
+    // The notice names the lock's path (with room to wrap after each separator) and says what is true.
+    const QByteArray notice = "NOTICE UserFolderFail: Your settings cannot be saved for now";
+    QCOMPARE(run.out.count(notice), lock == "folder" ? 1 : 0);
+    if (lock == "folder") {
+        const QByteArray said = run.out.mid(run.out.indexOf(notice)).replace("\u200b", "");
+        QVERIFY2(said.contains(":\n" + name + "\nYour changes are kept while the program runs and saved as soon as it is removed"),
+                 said.constData());
+    }
     QVERIFY(!run.err.contains("are lost"));
     if (lock == "link")
         QVERIFY(!entryExists(target));  // never made, nor its folder's content
