@@ -352,7 +352,7 @@ void SettingsStoresTest::lockLinkGoesNotWhatItNames()
     StoreLock state = StoreLock::Unusable;
     const QByteArray told = standardErrorOf([&] { state = Registry::clearAbandonedLock(VersionKey); });
     QCOMPARE(state, StoreLock::Free);
-    QVERIFY(!entryExists(versionLock()));
+    QVERIFY2(!entryExists(versionLock()), "the link is still there");
     QCOMPARE(QFileInfo::exists(target), toALeftLock);
     QCOMPARE(fileBytes(target), targetBefore);
     if (!toALeftLock)

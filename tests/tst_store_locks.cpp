@@ -312,7 +312,7 @@ void StoreLocksTest::lockAtTheStart()
     // seconds and answers all along.
     QVERIFY2(gap < 10000, qPrintable(QStringLiteral("the window answered nothing for %1 ms").arg(gap)));
     QVERIFY2(run.normalExit && run.status == 0 && run.out.endsWith("ENDED 0\n"), (run.out + run.err).constData());
-    QVERIFY(fileBytes(versionStore()).contains(SavedVersion));
+    QVERIFY2(fileBytes(versionStore()).contains(SavedVersion), fileBytes(versionStore()).constData());
 
     // Told: once, and only where something was in the way.
     const QByteArray name = QFile::encodeName(lockPath);
@@ -326,10 +326,10 @@ void StoreLocksTest::lockAtTheStart()
         QVERIFY2(said.contains(":\n" + name + "\nYour changes are kept while the program runs and saved as soon as it is removed"),
                  said.constData());
     }
-    QVERIFY(!run.err.contains("are lost"));
+    QVERIFY2(!run.err.contains("are lost"), run.err.constData());
     if (lock == "link")
-        QVERIFY(!entryExists(target));  // never made, nor its folder's content
-    QVERIFY(!entryExists(lockPath));
+        QVERIFY2(!entryExists(target), "what the link named was made");
+    QVERIFY2(!entryExists(lockPath), "the lock is still there after the quit");
 }
 
 // With the installer's language to take over at the start (a write of Macro.ini and a removal
@@ -356,9 +356,9 @@ void StoreLocksTest::installerLanguageWithHalfWrittenLocks()
     QVERIFY2(shown < 15000, qPrintable(QStringLiteral("the tiles showed after %1 ms").arg(shown)));
     QVERIFY2(run.normalExit && run.status == 0, (run.out + run.err).constData());
     QVERIFY2(fileBytes(macro).contains("Language=5"), fileBytes(macro).constData());
-    QVERIFY(!fileBytes(installer).contains("LanguageIndex"));
-    QVERIFY(!entryExists(installer + QStringLiteral(".lock")));
-    QVERIFY(!entryExists(macro + QStringLiteral(".lock")));
+    QVERIFY2(!fileBytes(installer).contains("LanguageIndex"), fileBytes(installer).constData());
+    QVERIFY2(!entryExists(installer + QStringLiteral(".lock")), "the installer registry's lock is still there");
+    QVERIFY2(!entryExists(macro + QStringLiteral(".lock")), "Macro.ini's lock is still there");
 }
 
 // The tray menu's exit ends the process at once, but first does the write that the data
