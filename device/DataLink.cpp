@@ -1,4 +1,5 @@
 #include "device/DataLink.h"
+#include "device/RepairRecords.h"
 
 #include "common/BlockingDelivery.h"
 #include "common/Registry.h"
@@ -64,6 +65,7 @@ void EndDataLinks()
     // Outside the lock: the library's close waits for an answer being delivered.
     CloseDataLink();
     // No answer comes after the close: what the callbacks handed over is written now.
+    MakeHandedOverRecordChanges();
     Registry::writeHandedOver();
 }
 

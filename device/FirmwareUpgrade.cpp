@@ -27,8 +27,6 @@ std::atomic<uint8_t> RepairBusy{0};
 
 namespace {
 
-const QString FailRecordName = QStringLiteral("UpdateFailInfo");
-
 QString registryKey()
 {
     return QString::fromLatin1(MouseVersionRegistryKey);
@@ -96,8 +94,9 @@ Report decode(const uint8_t* status)
     return Report::Ignored;
 }
 
-// The record of the settings page's upgrade, from the values it was started with.
-QString settingsUpgradeRecord()
+}  // namespace
+
+QString SettingsUpgradeRecord()
 {
     return QStringLiteral("%1,%2,%3,%4")
         .arg(UpdateKind.load())
@@ -105,6 +104,8 @@ QString settingsUpgradeRecord()
         .arg(UpdateCID.load())
         .arg(UpdateMID.load());
 }
+
+namespace {
 
 // A settings-page upgrade failed (reported or timed out): the record for the repair.
 void failSettingsUpgrade()
@@ -116,7 +117,8 @@ void failSettingsUpgrade()
     running = UpdateRunning;
     MouseUpdate.compare_exchange_strong(running, UpdateFailed);
     PostMsg::instance()->SendProgress(0, 1);
-    WriteFailRecord(settingsUpgradeRecord());
+    WriteFailRecord(SettingsUpgradeRecord());
+    NoteUpgradeStartOrEnd();
 }
 
 // The dialog's slots run queued: the shared values and the record are final before they run.
@@ -125,6 +127,7 @@ void failRepair()
     const QStringList record = RepairFailRecord();
     if (!record.isEmpty())
         WriteFailRecord(record.join(QLatin1Char(',')));
+    NoteUpgradeStartOrEnd();
     FirmwareIdle = 1;
     RepairBusy = 0;
     PostMsg::instance()->SendAutoRepair(1);
@@ -132,22 +135,6 @@ void failRepair()
 }
 
 }  // namespace
-
-QString ReadFailRecord()
-{
-    return Registry::value(registryKey(), FailRecordName).toString();
-}
-
-// The status callbacks write from the library's thread: they never wait there for the file.
-void WriteFailRecord(const QString& record)
-{
-    Registry::setValue(registryKey(), FailRecordName, record);
-}
-
-void RemoveFailRecord()
-{
-    Registry::remove(registryKey(), FailRecordName);
-}
 
 QStringList ParseFailRecord(const QString& record)
 {
@@ -166,13 +153,16 @@ QStringList ParseFailRecord(const QString& record)
     return fields;
 }
 
-bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached)
+bool UpgradeRunning()
+{
+    return g_settingsWatch.running() || g_repairWatch.running() || MouseUpdate.load() == UpdateRunning
+           || DongleUpdate.load() == UpdateRunning;
+}
+
+bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached, const BootCensus* census)
 {
     const QStringList fields = ParseFailRecord(record);
-    if (fields.isEmpty())
-        return false;
-    if (g_settingsWatch.running() || g_repairWatch.running() || MouseUpdate.load() == UpdateRunning
-        || DongleUpdate.load() == UpdateRunning)
+    if (fields.isEmpty() || UpgradeRunning())
         return false;
     const int kind = fields.at(0).toInt();
     const int type = fields.at(1).toInt();
@@ -180,10 +170,8 @@ bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attach
     const int mid = fields.at(3).toInt();
     if ((kind != FirmwareFiles::MouseKind && kind != FirmwareFiles::ReceiverKind) || cid > 0xFF || mid > 0xFF)
         return false;
-    // A device of the record's kind and model in its boot loader keeps the repair of it. One of
-    // another kind (the one value holds only the latest of two failed updates) gets the record
-    // when this one goes (PassFailRecordOn).
-    if (BootDevicesOfModel(uint8_t(kind), cid, mid) != 0)
+    // A device of the record's kind and model in its boot loader keeps the repair of it.
+    if (census ? census->modelWaits(record) : BootDevicesOfModel(uint8_t(kind), cid, mid) != 0)
         return false;
     for (const DeviceAllInfo& device : attached) {
         // An unidentified device (no CID or MID) is no device of the record's model.
@@ -199,67 +187,48 @@ bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attach
     return false;
 }
 
-int BootDevicesOfModel(uint8_t kind, int cid, int mid)
+int BootDevicesForImage(const QByteArray& image)
 {
-    // The library finds such devices by an image's header; the kind, CID and MID make one.
-    FirmwareFiles::FirmwareHeader header;
-    header.kind = kind;
-    header.cid = uint8_t(cid);
-    header.mid = uint8_t(mid);
-    const QByteArray image = FirmwareFiles::MakeHeader(header);
-    int count = 5;
+    int count = 0;
     const auto bytes = reinterpret_cast<const uint8_t*>(image.constData());
     if (!CallUnlessQuitting([&] { return UsbUpgradeC_FindBootDevices(bytes, uint32_t(image.size()), &count); }, 0))
         return -1;
     return count;
 }
 
-QString WaitingDeviceRecord()
+int BootDevicesOfModel(uint8_t kind, int cid, int mid, int type)
 {
-    UserConfig* config = UserConfig::instance();
-    bool number = false;
-    const int cid = config->value(QStringLiteral("Option"), QStringLiteral("CID")).toInt(&number);
-    if (!number || cid < 0 || cid > 0xFF)
-        return QString();
-    const int models = config->modelCount();
-    for (const uint8_t kind : {FirmwareFiles::MouseKind, FirmwareFiles::ReceiverKind}) {
-        for (int index = 0; index < models; ++index) {
-            const QString group = CatalogueModelGroup(index);
-            const int mid = config->value(group, QStringLiteral("MID")).toInt(&number);
-            if (!number || mid < 0 || mid > 0xFF || BootDevicesOfModel(kind, cid, mid) <= 0)
-                continue;
-            int type = 0;
-            if (kind == FirmwareFiles::ReceiverKind) {
-                for (const int t : {1, 2, 4}) {
-                    const QString name = config->value(group, FirmwareFiles::ReceiverModelKey(t));
-                    if (name.isEmpty())
-                        continue;
-                    if (type == 0)
-                        type = t;
-                    QList<QByteArray> images;
-                    if (FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images,
-                                                               {kind, QString(), name, uint8_t(cid), uint8_t(mid)})) {
-                        type = t;
-                        break;
-                    }
-                }
-                if (type == 0)
-                    type = 1;
-            }
-            return QStringLiteral("%1,%2,%3,%4").arg(kind).arg(type).arg(cid).arg(mid);
-        }
+    // The library finds such devices by an image's header: kind, CID, MID and, for a receiver,
+    // the name of its type's image (its boot loader counts itself for its own type only).
+    int total = 0;
+    for (const int t : {1, 2, 4}) {
+        if (kind == FirmwareFiles::ReceiverKind && type != 0 && t != type)
+            continue;
+        const QString name = RepairImageName(QStringLiteral("%1,%2,%3,%4").arg(kind).arg(t).arg(cid).arg(mid));
+        if (kind == FirmwareFiles::ReceiverKind && name.isEmpty())
+            continue;
+        const int count = BootDevicesForImage(FirmwareFiles::MakeHeader({0, kind, uint8_t(cid), uint8_t(mid), name}));
+        if (count < 0)
+            return -1;
+        total += count;
+        if (kind != FirmwareFiles::ReceiverKind)
+            break;  // a mouse has no types
     }
-    return QString();
+    return total;
 }
 
-bool PassFailRecordOn()
+QString WaitingDeviceOfModel(uint8_t kind, int cid, int mid, int type)
 {
-    const QString waiting = WaitingDeviceRecord();
-    if (waiting.isEmpty())
-        RemoveFailRecord();
-    else
-        WriteFailRecord(waiting);
-    return !waiting.isEmpty();
+    for (const int t : {1, 2, 4}) {
+        const bool receiver = kind == FirmwareFiles::ReceiverKind;
+        if (receiver && type != 0 && t != type)
+            continue;
+        if (BootDevicesOfModel(kind, cid, mid, receiver ? t : 0) > 0)
+            return QStringLiteral("%1,%2,%3,%4").arg(kind).arg(receiver ? t : 0).arg(cid).arg(mid);
+        if (!receiver)
+            break;
+    }
+    return QString();
 }
 
 QStringList RepairFailRecord()
@@ -285,7 +254,8 @@ void BeginSettingsUpgrade(const QByteArray& image, const QString& versionText, c
     // Written before the device is touched, removed by success only: an update that the
     // program does not see to its end (a quit, a crash, a kill) leaves the device in its boot
     // loader, and the next start must offer the repair.
-    WriteFailRecord(settingsUpgradeRecord());
+    WriteFailRecord(SettingsUpgradeRecord());
+    NoteUpgradeStartOrEnd();
     g_settingsWatch.start();
 }
 
@@ -308,7 +278,7 @@ void OnUpgradeStatus(uint8_t* status)
     if (!g_settingsWatch.finishByReport()) {
         // After the watchdog gave up: a late success means the device is fine after all.
         if (report == Report::Success && g_settingsWatch.timedOut())
-            PassFailRecordOn();
+            PassFailRecordOn(SettingsUpgradeRecord());
         return;
     }
     if (report == Report::Failure) {
@@ -334,7 +304,8 @@ void OnUpgradeStatus(uint8_t* status)
         hub->SendProgress(0, 2);
         hub->SendLabelText(1, text);
     }
-    PassFailRecordOn();
+    // Its own record goes; another device that waits in its boot loader keeps the offer.
+    PassFailRecordOn(SettingsUpgradeRecord());
 }
 
 bool SettingsUpgradeWatchdog()
@@ -353,6 +324,7 @@ void BeginRepairUpgrade(const QByteArray& image)
     const QStringList record = RepairFailRecord();
     if (!record.isEmpty())
         WriteFailRecord(record.join(QLatin1Char(',')));
+    NoteUpgradeStartOrEnd();
     g_repairWatch.start();
 }
 
@@ -371,19 +343,19 @@ void OnRepairStatus(uint8_t* status)
     }
     if (!g_repairWatch.finishByReport()) {
         if (report == Report::Success && g_repairWatch.timedOut())
-            PassFailRecordOn();
+            PassFailRecordOn(RepairFailRecord().join(QLatin1Char(',')));
         return;
     }
     if (report == Report::Failure) {
         failRepair();
         return;
     }
-    // Another device that waits in its boot loader keeps the offer, now named by the record.
-    const bool anotherWaits = PassFailRecordOn();
+    // Only the repaired device's record goes: another device's keeps the offer.
+    PassFailRecordOn(RepairFailRecord().join(QLatin1Char(',')),
+                     [](bool recordsLeft) { PostMsg::instance()->SendUpDateButton(!recordsLeft); });
     FirmwareIdle = 1;
     RepairBusy = 0;
     PostMsg::instance()->SendAutoRepair(0);
-    PostMsg::instance()->SendUpDateButton(!anotherWaits);
 }
 
 bool RepairUpgradeRunning()

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "common/DeviceAllInfo.h"
+#include "device/RepairRecords.h"
 
 #include <atomic>
 #include <cstdint>
@@ -37,40 +38,36 @@ extern std::atomic<uint8_t> RepairBusy;
 // (a library that never sends its final report). Scaled by the test suite's wait scale.
 constexpr int UpgradeWatchdogMs = 60000;
 
-// The failed-update record "UpdateFailInfo" (kind,type,CID,MID) under MouseVersionRegistryKey.
-// Written when an upgrade starts and removed when it succeeds, so one that never reports its
-// end (the program quit, crashed or was killed meanwhile) leaves it as a failed one does.
-// Written and removed from any thread without waiting there: off the GUI thread the write is
-// handed to it (Registry::setValue); a read on the GUI thread finds it done.
-QString ReadFailRecord();
-void WriteFailRecord(const QString& record);
-void RemoveFailRecord();
+// The failed-update records (device/RepairRecords): a device's record is written when its
+// upgrade starts and removed when it succeeds, so one that never reports its end (the program
+// quit, crashed or was killed meanwhile) leaves it as a failed one does. Written and removed
+// from any thread without waiting there.
 // The fields of a record as the repair takes them: exactly four decimal numbers, else empty.
 QStringList ParseFailRecord(const QString& record);
 
 // Whether the record is stale: the device it names is attached and working (not in its boot
 // loader) and no device of its model and kind waits in boot mode, so the update it records left
 // nothing to repair (it stopped before it wrote, or the device came back whole) and a repair of
-// it could lead nowhere (PassFailRecordOn then finds the device that still waits, if any).
-// `attached` is a fresh scan of the devices (the choice page's, before it drops a receiver
-// beside its mouse's cable); a mouse counts as working when it answers now, a receiver when it
-// is found under its model. False for a record that names nothing, and while
+// it could lead nowhere. `attached` is a fresh scan of the devices (the choice page's, before it
+// drops a receiver beside its mouse's cable); a mouse counts as working when it answers now, a
+// receiver when it is found under its model. The devices that wait are those of `census`, or
+// asked of the library when there is none. False for a record that names nothing, and while
 // an update or a repair runs (its device works on until the update writes to it).
-bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached);
+bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached, const BootCensus* census = nullptr);
+
+// An update or a repair runs (from its start to its final report or its watchdog).
+bool UpgradeRunning();
 
 // How many devices of a model (kind 210 mouse or 211 receiver, the catalogue's CID and MID)
-// wait in their boot loader; -1 when the library gave no answer (or the quit has begun).
-int BootDevicesOfModel(uint8_t kind, int cid, int mid);
-// The record for a device of a catalogue model that waits in its boot loader (the mice first,
-// model by model, then the receivers); empty when none waits. A receiver's type is not told
-// by its boot loader: it is the first type of its model with a repair image, else the first
-// the catalogue names. Any thread.
-QString WaitingDeviceRecord();
-// An update or a repair ended well, or the record is stale: the record now names a device of
-// a known model that still waits in its boot loader, so the repair stays offered for it, and
-// goes only when none waits. Written without waiting, as WriteFailRecord. True when the record
-// names a waiting device. Any thread.
-bool PassFailRecordOn();
+// wait in their boot loader: receivers of the given type (1, 2, 4), or of any type of the model
+// for 0; -1 when the library gave no answer (or the quit has begun).
+int BootDevicesOfModel(uint8_t kind, int cid, int mid, int type = 0);
+// The record of a device of the model that waits in its boot loader: a receiver of the given
+// type, or of the first type found for 0; empty when none waits (or no answer came).
+QString WaitingDeviceOfModel(uint8_t kind, int cid, int mid, int type);
+// How many waiting devices the library's boot-device search counts for that image (or bare
+// header); -1 as above.
+int BootDevicesForImage(const QByteArray& image);
 
 // The repair's record fields, shared with its status callback.
 QStringList RepairFailRecord();
@@ -83,6 +80,8 @@ void SetRepairFailRecord(const QStringList& fields);
 // the image being started; the failed-update record is written from UpdateKind, DongleType,
 // UpdateCID and UpdateMID, which must be set before.
 void BeginSettingsUpgrade(const QByteArray& image, const QString& versionText, const QString& mouseVersionValue);
+// The record of the settings page's upgrade, from the values it was started with.
+QString SettingsUpgradeRecord();
 // Settings page's status callback (library thread).
 void OnUpgradeStatus(uint8_t* status);
 // Settings page, GUI thread: ends the running upgrade as a failure when no report came for

@@ -15,6 +15,7 @@
 #include "device/DeviceRecords.h"
 #include "device/FirmwareUpgrade.h"
 #include "device/HotPlugWatch.h"
+#include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "dialogs/DamagedInstall.h"
@@ -31,6 +32,7 @@
 
 #include "HIDUsb.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QListView>
@@ -47,10 +49,8 @@ DialogChange* g_page = nullptr;
 constexpr const char* OpenedProperty = "opened";
 constexpr const char* WaitingPictureProperty = "waitingPicture";
 
-bool updateFailureRecorded()
-{
-    return !Registry::value(QString::fromLatin1(MouseVersionRegistryKey), QStringLiteral("UpdateFailInfo")).toString().isEmpty();
-}
+// Tells a census's answer from one asked for by a page before.
+quint64 g_censusTickets = 0;
 
 // The tiles' one style sheet, set once: a rule per picture, chosen by the widget's "picture"
 // (tile, mark) or "badge" property, so that a rebuild or a state change sets a property instead
@@ -125,9 +125,8 @@ DialogChange::DialogChange(QWidget* parent)
     connect(hub, SIGNAL(SigEnterKey()), this, SLOT(SlotEnterKey()));
     connect(hub, SIGNAL(SigChangeLanguage(int)), this, SLOT(ChangeDialogLanguage(int)));
 
-    ui->Repair->hide();
-    if (updateFailureRecorded())
-        ui->Repair->show();
+    ui->Repair->setVisible(!ReadFailRecords().isEmpty());
+    m_censusPool.setMaxThreadCount(1);
 
     ModelCount = UserConfig::instance()->modelCount();
 
@@ -169,45 +168,87 @@ void OnChoicePageUsbChanged()
 
 void DialogChange::applyRepairState()
 {
-    if (updateFailureRecorded()) {
-        ui->Repair->show();
-        ui->label_2->setText(RepairText);
-    } else {
-        ui->Repair->hide();
-        ui->label_2->setText(noDeviceCaption());
-    }
+    ui->Repair->setVisible(!ReadFailRecords().isEmpty());
+    showCaption();
 }
 
-void DialogChange::dropStaleRepair()
+void DialogChange::showCaption()
 {
-    if (FailRecordIsStale(ReadFailRecord(), m_scannedDevices))
-        PassFailRecordOn();
+    QStringList lines;
+    if (!ui->Repair->isHidden()) {
+        const QString names = RepairDeviceNames(ReadFailRecords());
+        lines << (names.isEmpty() ? RepairText : RepairWaitingText.arg(names));
+    }
+    const QStringList records = ReadFailRecords();
+    QStringList unfit;
+    for (const QString& waiting : m_census.records(false)) {
+        bool recorded = false;
+        for (const QString& record : records)
+            recorded = recorded || SameRepairDevice(record, waiting);
+        if (!recorded)
+            unfit << waiting;
+    }
+    if (!unfit.isEmpty())
+        lines << NoRepairImageText.arg(RepairDeviceNames(unfit));
+    ui->label_2->setText(lines.isEmpty() ? noDeviceCaption() : lines.join(QLatin1Char('\n')));
 }
 
-void DialogChange::offerRepairOfWaitingDevice()
+void DialogChange::askForWaitingDevices()
 {
-    if (!updateFailureRecorded()) {
-        const QString waiting = WaitingDeviceRecord();
-        if (!waiting.isEmpty())
-            WriteFailRecord(waiting);
+    m_censusCurrent = false;
+    if (m_censusRunning) {
+        m_censusAgain = true;  // one more once this one is in: never one per hot-plug call
+        return;
     }
+    m_censusRunning = true;
+    const quint64 ticket = ++g_censusTickets;
+    m_censusTicket = ticket;
+    // Off the GUI thread: on hardware each search is a device enumeration.
+    m_censusPool.start([ticket] {
+        const BootCensus census = TakeBootCensus();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [ticket, census] {
+                if (DialogChange* page = DialogChange::instance())
+                    page->censusTaken(ticket, census);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DialogChange::censusTaken(quint64 ticket, const BootCensus& census)
+{
+    if (ticket != m_censusTicket)
+        return;
+    m_censusRunning = false;
+    if (m_censusAgain) {
+        m_censusAgain = false;
+        askForWaitingDevices();
+        return;
+    }
+    if (census.answered && !census.current()) {
+        askForWaitingDevices();  // an upgrade began or ended while it was taken
+        return;
+    }
+    m_census = census;
+    m_censusCurrent = census.current();
+    // Stale records go only by the start's census: a later one may come while an update has
+    // begun and its device still works.
+    const bool dropStale = !m_startCensusDone;
+    m_startCensusDone = true;
+    ReconcileFailRecords(census, m_scannedDevices, dropStale);
+    applyRepairState();
 }
 
 void DialogChange::RescanAndBuild()
 {
     RescanChoiceDevices();
-    // Kept before the tiles drop a receiver beside its mouse's cable: the repair's record may
-    // name that receiver.
+    // Kept before the tiles drop a receiver beside its mouse's cable: a record may name that
+    // receiver.
     m_scannedDevices = ChoiceDeviceList;
-    // Only the start's scan: a later one may come while an update has begun and its device
-    // still works.
-    if (!m_startScanDone) {
-        m_startScanDone = true;
-        dropStaleRepair();
-    }
-    offerRepairOfWaitingDevice();
     applyRepairState();
     BuildDeviceTiles();
+    askForWaitingDevices();
 }
 
 void DialogChange::clearTiles()
@@ -439,10 +480,14 @@ void DialogChange::on_CloseButton_clicked()
 void DialogChange::on_Repair_clicked()
 {
     runAfterHandler(this, [this] {
-        // The device the record names works: the record goes to another device that waits in
-        // its boot loader, or goes with the offer, and the dialog says that there is nothing
-        // to repair.
-        dropStaleRepair();
+        // A record whose device works goes (the dialog then says that there is nothing to
+        // repair), one whose device is gone gives way to a device that waits, and a device
+        // that waits without one gets its own: by the last census while nothing changed since.
+        if (!m_censusCurrent || !m_census.current()) {
+            m_census = TakeBootCensus();
+            m_censusCurrent = m_census.current();
+        }
+        ReconcileFailRecords(m_census, m_scannedDevices, true);
         applyRepairState();
         UpDateRepair repair;
         placeCentred(&repair, this);
@@ -460,7 +505,7 @@ void DialogChange::SlotEnterKey()
 void DialogChange::SlotUpDateButton(bool IsHide)
 {
     ui->Repair->setVisible(!IsHide);
-    ui->label_2->setText(IsHide ? noDeviceCaption() : RepairText);
+    showCaption();
 }
 
 void DialogChange::on_comboBox_activated(int index)
@@ -479,12 +524,11 @@ void DialogChange::ChangeDialogLanguage(int index)
 {
     static const QStringList known = {QStringLiteral("label_2"),      QStringLiteral("label_3"),
                                       QStringLiteral("OfflineTips1"), QStringLiteral("OfflineTips2"),
-                                      QStringLiteral("RepairDevice"), QStringLiteral("MouseIsNewTips")};
+                                      QStringLiteral("RepairDevice"), QStringLiteral("MouseIsNewTips"),
+                                      QStringLiteral("RepairWaiting"), QStringLiteral("NoRepairImage")};
     loadLanguageSection(index, QStringLiteral("DialogChange"), known, [this](const QString& element, const QString& text) {
         if (element == QLatin1String("label_2")) {
             NoDeviceText = text;
-            if (!ui->Repair->isVisible())
-                ui->label_2->setText(noDeviceCaption());
         } else if (element == QLatin1String("label_3")) {
             ui->label_3->setText(text);
         } else if (element == QLatin1String("OfflineTips1")) {
@@ -493,8 +537,10 @@ void DialogChange::ChangeDialogLanguage(int index)
             OfflineTip2 = text;
         } else if (element == QLatin1String("RepairDevice")) {
             RepairText = text;
-            if (ui->Repair->isVisible())
-                ui->label_2->setText(text);
+        } else if (element == QLatin1String("RepairWaiting")) {
+            RepairWaitingText = text;
+        } else if (element == QLatin1String("NoRepairImage")) {
+            NoRepairImageText = text;
         } else if (element == QLatin1String("MouseIsNewTips")) {
             MouseIsNewText = text;
         }
@@ -503,11 +549,9 @@ void DialogChange::ChangeDialogLanguage(int index)
         if (mark)
             mark->setToolTip(OfflineTip1 + QLatin1Char('\n') + OfflineTip2);
     }
-    if (m_damagedList) {
+    if (m_damagedList)
         m_damagedListText = DamagedInstall::faultText(DamagedInstall::Fault::DeviceList, index);
-        if (!ui->Repair->isVisible())
-            ui->label_2->setText(noDeviceCaption());
-    }
+    showCaption();
 }
 
 QString DialogChange::noDeviceCaption() const

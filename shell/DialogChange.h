@@ -2,9 +2,11 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QWidget>
 
 #include "common/DeviceAllInfo.h"
+#include "device/RepairRecords.h"
 
 class DamagedInstall;
 class QLabel;
@@ -62,14 +64,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    // Shows the repair button and the repair text while a failed update is recorded.
+    // Shows the repair button while a failed update is recorded, and the caption.
     void applyRepairState();
-    // A failed-update record that is stale (FailRecordIsStale) by the last scan goes, or passes
-    // to another device that waits in its boot loader (PassFailRecordOn).
-    void dropStaleRepair();
-    // A device of a known model that waits in its boot loader with no record kept (it was
-    // unplugged when the repair before it ended, or the record went) gets one.
-    void offerRepairOfWaitingDevice();
+    // The caption where no tile shows: the devices recorded for repair while the button shows,
+    // those that wait with no image that fits them, else the no-device text.
+    void showCaption();
+    // Asks the library, off the GUI thread, which devices wait in their boot loaders; the answer
+    // (censusTaken) sets the records by it. While one runs, a rescan asks for one more after it.
+    void askForWaitingDevices();
+    void censusTaken(quint64 ticket, const BootCensus& census);
     void clearTiles();
     // No tile to show: the no-device text instead of the tile caption, no paging arrows.
     void showNoTiles();
@@ -92,7 +95,13 @@ private:
     QList<QPointer<QLabel>> m_badges;
     // The last scan as found, before the tiles drop a receiver beside its mouse's cable.
     QList<DeviceAllInfo> m_scannedDevices;
-    bool m_startScanDone = false;
+    // The last census of the devices that wait in their boot loaders; current until a rescan.
+    BootCensus m_census;
+    bool m_censusCurrent = false;
+    bool m_censusRunning = false;
+    bool m_censusAgain = false;
+    quint64 m_censusTicket = 0;
+    bool m_startCensusDone = false;
     bool m_duplicateNoticeOpen = false;
     bool m_damagedList = false;
     QString m_damagedListText;
@@ -100,8 +109,12 @@ private:
 
     QString NoDeviceText;
     QString RepairText;
+    QString RepairWaitingText;
+    QString NoRepairImageText;
     QString OfflineTip1;
     QString OfflineTip2;
+    // Last member: destroyed first, it waits for a census still running.
+    QThreadPool m_censusPool;
 };
 
 // The choice page's hot-plug callback: rescans the devices and rebuilds the tiles.

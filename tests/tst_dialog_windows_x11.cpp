@@ -40,6 +40,7 @@
 
 #include "HIDUsbControl.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -166,8 +167,6 @@ int finish(pid_t pid, int ms)
 // A helper's single task (a click, a look at a property) that takes longer has hung.
 constexpr int HelperTaskMs = 20000;
 
-QList<WId> rootWindows(const char* property);
-
 // `content` written to `path`; the path, for a command line.
 std::string fileWith(const QString& path, const QByteArray& content)
 {
@@ -176,19 +175,23 @@ std::string fileWith(const QString& path, const QByteArray& content)
 }
 
 // Xvfb on a free display: its name (":N"), empty where it did not start; `server` is its
-// process (0 where there is no Xvfb).
+// process (0 where there is no Xvfb). It never resets: by default the server resets when its
+// last client leaves, and drops whoever connects meanwhile (a window manager starting while a
+// look at the server ends, which then exits).
 std::string startXvfb(pid_t* server)
 {
     int pipeFds[2];
     if (pipe(pipeFds) != 0)
         return {};
-    *server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
+    *server = spawn({"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
+                     "-noreset"});
     close(pipeFds[1]);
     std::string display;
     if (*server) {
+        // (Within half a minute on a loaded machine.)
         pollfd wait{pipeFds[0], POLLIN, 0};
         char text[16] = {};
-        if (poll(&wait, 1, 10000) == 1) {
+        if (poll(&wait, 1, 30000) == 1) {
             const ssize_t got = read(pipeFds[0], text, sizeof text - 1);
             if (got > 0)
                 display = ":" + std::to_string(std::atoi(text));
@@ -196,6 +199,101 @@ std::string startXvfb(pid_t* server)
     }
     close(pipeFds[0]);
     return display;
+}
+
+// A connection of the test's own to the X server in DISPLAY: what the window manager keeps on
+// the windows, and what a task bar or pager sends it.
+class XConnection {
+public:
+    XConnection()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+    }
+    ~XConnection() { xcb_disconnect(m_connection); }
+    XConnection(const XConnection&) = delete;
+    XConnection& operator=(const XConnection&) = delete;
+
+    bool usable() const { return !xcb_connection_has_error(m_connection); }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root; }
+
+    xcb_atom_t atom(const char* name)
+    {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    }
+
+    // The 32-bit values of `property` on `window` (none where it has none, or another format).
+    std::vector<uint32_t> values(xcb_window_t window, const char* property)
+    {
+        xcb_get_property_reply_t* reply = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, window, atom(property), XCB_ATOM_ANY, 0, 64), nullptr);
+        std::vector<uint32_t> found;
+        if (reply && reply->format == 32) {
+            const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            found.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return found;
+    }
+
+    // A client message of `type` about `window`: to the window itself, or with `toRoot` to the
+    // root window, where the window manager takes it. True once the server took it.
+    bool send(xcb_window_t window, const char* type, const std::vector<uint32_t>& data, bool toRoot)
+    {
+        if (!usable())
+            return false;
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window;
+        message.type = atom(type);
+        for (size_t i = 0; i < data.size() && i < 5; ++i)
+            message.data.data32[i] = data[i];
+        const uint32_t mask = toRoot ? XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY
+                                     : XCB_EVENT_MASK_NO_EVENT;
+        return !xcb_request_check(m_connection, xcb_send_event_checked(m_connection, 0, toRoot ? root() : window, mask,
+                                                                        reinterpret_cast<const char*>(&message)));
+    }
+
+private:
+    xcb_connection_t* m_connection;
+};
+
+// A window manager runs once its check window says so, as EWMH has it: the root window names it
+// (_NET_SUPPORTING_WM_CHECK) and it names itself. (Not every manager takes the WM_S0 selection:
+// fluxbox and awesome do not.)
+bool managerChecksIn()
+{
+    XConnection x;
+    if (!x.usable())
+        return false;
+    const std::vector<uint32_t> named = x.values(x.root(), "_NET_SUPPORTING_WM_CHECK");
+    if (named.empty() || !named.front())
+        return false;
+    const std::vector<uint32_t> itself = x.values(named.front(), "_NET_SUPPORTING_WM_CHECK");
+    return !itself.empty() && itself.front() == named.front();
+}
+
+// ICCCM's WM_STATE of `window`, which the window manager sets once it has taken the window
+// (NormalState, IconicState); -1 where it has not.
+constexpr int NormalState = 1;
+constexpr int IconicState = 3;
+int managedState(WId window)
+{
+    XConnection x;
+    const std::vector<uint32_t> state = x.usable() ? x.values(xcb_window_t(window), "WM_STATE") : std::vector<uint32_t>();
+    return state.empty() ? -1 : int(state.front());
+}
+
+// As a task bar or pager asks the window manager to bring a window to the user (a click on its
+// entry): restored where it is minimised, raised and given the keyboard.
+bool activateAsTaskBar(WId window)
+{
+    XConnection x;
+    return x.send(xcb_window_t(window), "_NET_ACTIVE_WINDOW", {2, XCB_CURRENT_TIME, 0}, true);
 }
 
 // What a Wayland compositor's X window manager shows the X clients while a Wayland program has
@@ -250,15 +348,27 @@ public:
     // The keyboard given as the compositor gives it when a Wayland program takes it.
     bool focus(Focus where)
     {
-        const xcb_window_t to = where == Focus::None          ? xcb_window_t(XCB_NONE)
-                                : where == Focus::PointerRoot ? xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT)
-                                : where == Focus::CheckWindow ? m_check
-                                                              : m_own;
         return !xcb_request_check(m_connection, xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT,
-                                                                              to, XCB_CURRENT_TIME));
+                                                                              focusWindow(where), XCB_CURRENT_TIME));
+    }
+
+    // The X focus is still where the compositor put it.
+    bool hasFocus(Focus where)
+    {
+        xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr);
+        const bool there = reply && reply->focus == focusWindow(where);
+        std::free(reply);
+        return there;
     }
 
 private:
+    xcb_window_t focusWindow(Focus where) const
+    {
+        return where == Focus::None          ? xcb_window_t(XCB_NONE)
+               : where == Focus::PointerRoot ? xcb_window_t(XCB_INPUT_FOCUS_POINTER_ROOT)
+               : where == Focus::CheckWindow ? m_check
+                                             : m_own;
+    }
     xcb_atom_t atom(const char* name)
     {
         xcb_intern_atom_reply_t* reply =
@@ -334,6 +444,12 @@ QByteArray awesomeWithoutTray()
     return own.readAll().replace("wibox.widget.systray(),", "");
 }
 
+// The window manager's process, while one runs (also where it ended since).
+pid_t managerProcess = 0;
+
+// A window manager starts within this, on a loaded two-core machine.
+constexpr int ManagerStartMs = 60000;
+
 // Xvfb on a free display and a window manager on it (openbox, xfwm4 on its defaults with the
 // session bus its settings need, fluxbox, icewm, awesome or i3, in a home of its own; the stand-in
 // of an XWayland manager; or none); on success DISPLAY names the display and Qt is to use it.
@@ -344,7 +460,10 @@ public:
     {
         const std::string display = startXvfb(&m_server);
         if (display.empty()) {
-            unavailable = m_server ? "Xvfb did not start" : "no Xvfb (scripts/deps installs it)";
+            if (m_server)
+                failed = "Xvfb is installed but did not start";
+            else
+                unavailable = "no Xvfb (scripts/deps installs it)";
             return;
         }
         setenv("DISPLAY", display.c_str(), 1);
@@ -356,7 +475,7 @@ public:
         if (manager == "stand-in") {
             m_standIn = std::make_unique<StandInManager>();
             if (!m_standIn->running()) {
-                unavailable = "the stand-in window manager could not start";
+                failed = "the stand-in window manager could not start";
                 return;
             }
             standInManager = m_standIn.get();
@@ -403,31 +522,42 @@ public:
         const std::string realHome = getenv("HOME") ? getenv("HOME") : "";
         setenv("HOME", m_home.path().toLocal8Bit().constData(), 1);
         m_manager = spawn(command);
+        managerProcess = m_manager;
         setenv("HOME", realHome.c_str(), 1);
-        // It manages the screen once it names its check window on the root window (within
-        // half a minute, however long each look takes).
-        bool managing = false;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (m_manager && !managing && std::chrono::steady_clock::now() < giveUp) {
-            managing = !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty();
-            if (!managing)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (!managing) {
-            unavailable = manager + " did not start";
+        if (!m_manager) {
+            failed = manager + " could not be started";
             return;
+        }
+        // It manages the screen once its check window says so (within a minute, however long
+        // each look takes on a loaded machine); one that ends or never says so fails the run.
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(ManagerStartMs);
+        while (!managerChecksIn()) {
+            if (endsWithin(m_manager, 0)) {
+                failed = manager + " is installed but ended before it managed the screen";
+                return;
+            }
+            if (std::chrono::steady_clock::now() >= giveUp) {
+                failed = manager + " is installed but did not manage the screen within "
+                         + std::to_string(ManagerStartMs / 1000) + " s (no valid _NET_SUPPORTING_WM_CHECK)";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         useServer();
     }
     ~XServerWithManager()
     {
+        managerProcess = 0;
         standInManager = nullptr;
         m_standIn.reset();
         stop(m_manager);
         stop(m_server);
     }
 
+    // Why the cases are skipped (what they need is not installed), or why they all fail (it is,
+    // but did not start).
     std::string unavailable;
+    std::string failed;
 
 private:
     static void useServer()
@@ -444,8 +574,32 @@ private:
 };
 
 std::string skipReason;
+// Why every case fails: what they run on is installed but did not start.
+std::string setupFailure;
 // The window manager the cases run under ("none" for none).
 std::string windowManager = "openbox";
+
+// openbox 3.6 crashes (in frame_adjust_focus) where a window it flashed for attention goes
+// within a flash tick (0.6 s) of the flash's end: its flash timer outlives the window's frame.
+// The user's next step that takes such a window off the screen comes a while after their
+// return, as a user's would; nothing on the screen tells when the timer is done.
+void afterOpenboxFlash()
+{
+    if (windowManager == "openbox")
+        QTest::qWait(1500);
+}
+
+// What the window manager does with a window of the program that maps is done: it has taken the
+// window (its WM_STATE says minimised, or normal and the window is on the screen); without a
+// manager, the window is on the screen.
+bool managerTookBack(QWidget* window)
+{
+    const bool onScreen = window->windowHandle() && window->windowHandle()->isExposed();
+    if (windowManager == "none")
+        return onScreen;
+    const int state = managedState(window->winId());
+    return state == IconicState || (state == NormalState && onScreen);
+}
 
 // Messages of Qt's X11 plugin (its X errors among them) that pass the program's filter, kept
 // for the last case.
@@ -488,14 +642,11 @@ bool clickAt(const QPoint& global)
 }
 
 // The window of another program, which takes the keyboard when it shows. What is typed into
-// it is kept in `typedFile`, when one is named. Beside the stand-in manager, the program stands
-// for a Wayland program: it takes the keyboard by a grab, as the compositor hands a Wayland
-// program the keys, leaving the X focus to the stand-in.
+// it is kept in `typedFile`, when one is named.
 class OtherProgram {
 public:
     explicit OtherProgram(const QString& typedFile = QString())
-        : m_pid(spawn({QCoreApplication::applicationFilePath().toStdString(),
-                       standInManager ? "--grabbing-program" : "--other-program",
+        : m_pid(spawn({QCoreApplication::applicationFilePath().toStdString(), "--other-program",
                        typedFile.isEmpty() ? std::string("-") : typedFile.toStdString()}))
     {
     }
@@ -508,7 +659,6 @@ private:
 int runOtherProgram(int argc, char* argv[])
 {
     QApplication app(argc, argv);
-    const bool grabs = std::string(argv[1]) == "--grabbing-program";
     const QString typedFile = QString::fromLocal8Bit(argv[2]);
     QLineEdit edit;
     edit.setWindowTitle(QStringLiteral("another program"));
@@ -520,20 +670,6 @@ int runOtherProgram(int argc, char* argv[])
             if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 file.write(text.toUtf8());
         });
-    }
-    if (grabs) {
-        // Once it is on the screen (a grab needs a viewable window).
-        auto* grab = new QTimer(&edit);
-        QObject::connect(grab, &QTimer::timeout, &edit, [&edit, grab] {
-            if (edit.windowHandle() && edit.windowHandle()->isExposed() && edit.windowHandle()->setKeyboardGrabEnabled(true)) {
-                grab->stop();
-                edit.grabKeyboard();
-            }
-        });
-        grab->start(20);
-        edit.setAttribute(Qt::WA_ShowWithoutActivating);
-        edit.show();
-        return app.exec();
     }
     edit.show();
     edit.activateWindow();
@@ -561,6 +697,29 @@ bool keysReach(const QString& typedFile)
            && xdotool({"type", "."})
            && QTest::qWaitFor([&typedFile] { return typedInto(typedFile).endsWith(QLatin1Char('.')); }, 5000);
 }
+
+// The keys the X server delivered to this program, counted from the start: what the program
+// would act on, modal dialog or not.
+class KeysDeliveredHere : public QAbstractNativeEventFilter {
+public:
+    KeysDeliveredHere() { qApp->installNativeEventFilter(this); }
+    ~KeysDeliveredHere() override { qApp->removeNativeEventFilter(this); }
+    bool nativeEventFilter(const QByteArray& eventType, void* message, long*) override
+    {
+        if (eventType == "xcb_generic_event_t" && (static_cast<xcb_generic_event_t*>(message)->response_type & 0x7f) == XCB_KEY_PRESS)
+            ++m_count;
+        return false;
+    }
+    // Also what the server sent before this look (a round trip brings it).
+    int count()
+    {
+        QGuiApplication::sync();
+        return m_count;
+    }
+
+private:
+    int m_count = 0;
+};
 
 // What `command` prints on its standard output.
 QString outputOf(const std::vector<std::string>& command)
@@ -752,38 +911,10 @@ bool askToClose(WId window, const QByteArray& how)
 {
     if (how == "alt+F4")
         return xdotool({"key", "alt+F4"});
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const auto atom = [connection](const char* name) {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return found;
-    };
-    bool sent = false;
-    if (!xcb_connection_has_error(connection)) {
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = xcb_window_t(window);
-        xcb_window_t to = xcb_window_t(window);
-        uint32_t mask = XCB_EVENT_MASK_NO_EVENT;
-        if (how == "_NET_CLOSE_WINDOW") {
-            message.type = atom("_NET_CLOSE_WINDOW");
-            message.data.data32[0] = XCB_CURRENT_TIME;
-            message.data.data32[1] = 2;  // from a pager or task bar
-            to = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-            mask = XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-        } else {
-            message.type = atom("WM_PROTOCOLS");
-            message.data.data32[0] = atom("WM_DELETE_WINDOW");
-            message.data.data32[1] = XCB_CURRENT_TIME;
-        }
-        sent = !xcb_request_check(connection, xcb_send_event_checked(connection, 0, to, mask,
-                                                                      reinterpret_cast<const char*>(&message)));
-    }
-    xcb_disconnect(connection);
-    return sent;
+    XConnection x;
+    if (how == "_NET_CLOSE_WINDOW")
+        return x.send(xcb_window_t(window), "_NET_CLOSE_WINDOW", {XCB_CURRENT_TIME, 2 /* from a pager or task bar */}, true);
+    return x.send(xcb_window_t(window), "WM_PROTOCOLS", {x.atom("WM_DELETE_WINDOW"), XCB_CURRENT_TIME}, false);
 }
 
 // What is left on the screen of the program: each shown window, and the modal one.
@@ -917,7 +1048,10 @@ pid_t startTrayer()
 {
     const pid_t trayer =
         spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24", "--SetPartialStrut", "false"});
-    return trayer > 0 && QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 10000) ? trayer : 0;
+    if (trayer > 0 && QTest::qWaitFor([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 30000))
+        return trayer;
+    stop(trayer);
+    return 0;
 }
 
 // The test runs on a session bus of its own (--own-session-bus), where it may stand in for a
@@ -978,6 +1112,9 @@ private slots:
     {
         previousHandler = qInstallMessageHandler(keepXMessages);
         installMessageFilter();
+        // (No case runs after this.)
+        if (!setupFailure.empty())
+            QFAIL(setupFailure.c_str());
     }
     void cleanupTestCase() { qInstallMessageHandler(previousHandler); }
     void init();
@@ -1020,17 +1157,25 @@ private slots:
 private:
     QWidget* showWindow();
     // Beside the stand-in manager (running, or ended as the case says): the user goes to a
-    // program that is no X window, holding the keyboard from now on, which keeps what is typed
-    // in `typedFile`; the stand-in gives the X focus to `focus`. False where the program's
-    // window stays active or the keys do not reach that program.
-    bool goToAProgramWithoutXWindow(StandInManager::Focus focus, const QString& typedFile, std::unique_ptr<OtherProgram>* other);
+    // program that is no X window, and the stand-in gives the X focus to `focus`. False where
+    // the program's window stays active.
+    bool goToAProgramWithoutXWindow(StandInManager::Focus focus);
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<DialogMain> m_window;
 };
 
+// A case that ran or is to run without the window manager it names fails: it would pass
+// without testing what it says.
+void failWhereTheManagerEnded()
+{
+    if (managerProcess && endsWithin(managerProcess, 0))
+        QFAIL(qPrintable(QString::fromStdString(windowManager) + QStringLiteral(" is no longer running (it crashed or ended)")));
+}
+
 void DialogWindowsX11Test::init()
 {
+    failWhereTheManagerEnded();
     m_env = std::make_unique<TestEnv>();
     prepare(*m_env);
     NoBusyDialog = 1;
@@ -1038,6 +1183,7 @@ void DialogWindowsX11Test::init()
 
 void DialogWindowsX11Test::cleanup()
 {
+    failWhereTheManagerEnded();
     m_window.reset();
     UsbServer_Exit();
     clearShellFlags();
@@ -1076,10 +1222,10 @@ void DialogWindowsX11Test::goesWithItsWindowWhenMinimised()
             wanted = corner + QPoint((window->width() - notice->width()) / 2,
                                      (window->height() - notice->height()) / 2 - 20);
             placed = notice->mapToGlobal(QPoint(0, 0));
-            window->showMinimized();
+            window->showMinimized();  // as its minimise button does
             unmapped = QTest::qWaitFor([handle] { return !handle->isExposed(); }, 15000);
-            window->showNormal();
-            mappedAgain = QTest::qWaitFor([handle] { return handle->isExposed(); }, 15000);
+            // Restored by the task bar, as the user would.
+            mappedAgain = unmapped && activateAsTaskBar(window->winId()) && QTest::qWaitFor([handle] { return handle->isExposed(); }, 15000);
         }
         notice->close();
     });
@@ -1427,9 +1573,8 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
     QVERIFY(minimise);
     QTemporaryDir folder;
     for (int round = 0; round < 2; ++round) {
-        const pid_t trayer = spawn({"trayer", "--edge", "bottom", "--align", "right", "--width", "10", "--height", "24", "--SetPartialStrut", "false"});
-        QVERIFY(trayer > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), 10000);
+        const pid_t trayer = startTrayer();
+        QVERIFY2(trayer, "trayer never made a tray");
         clickInWindow(minimise);
         QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
         QVERIFY(m_window->trayIcon()->isVisible());
@@ -1449,21 +1594,18 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
         const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
         const QString before = typedInto(typedFile);
         stop(trayer);
-        QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible() && managerTookBack(window), "the window did not come back", 20000);
         QVERIFY(!m_window->trayIcon()->isVisible());
-        // What the window manager does with a window that comes back is done before the keys
-        // come (typed from this process, which meanwhile handles none of its events).
-        QTest::qWait(500);
         QVERIFY(typeMeanwhile(QStringLiteral("ab c")));
         QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
         disconnect(watch);
         QVERIFY2(keyboardTaken == 0, "the window came back with the keyboard");
         if (round == 1)
             QVERIFY(notice.waitsForOwner() && !notice.isVisible());
-        // Within reach: restored as a task bar does where it came back minimised, then clicked.
-        if (window->isMinimized())
-            window->showNormal();
-        QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed(), 5000);
+        // Within reach: restored by the task bar where it came back minimised, then clicked.
+        if (managedState(window->winId()) == IconicState)
+            QVERIFY(activateAsTaskBar(window->winId()));
+        QTRY_VERIFY2_WITH_TIMEOUT(window->windowHandle()->isExposed(), "the window was not restored", 20000);
         QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
         // (Without a window manager nobody hands a clicked window the keyboard.)
         if (round == 0 && windowManager != "none")
@@ -1473,6 +1615,7 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
                                       "the click did not bring the notice", 5000);
             notice.reject();
         }
+        afterOpenboxFlash();
     }
     const QByteArray how = windowManager == "none" ? "WM_DELETE_WINDOW" : "_NET_CLOSE_WINDOW";
     QString seen;
@@ -1551,22 +1694,20 @@ struct StandInCase {
     bool namesTheWindow;
 };
 
-bool DialogWindowsX11Test::goToAProgramWithoutXWindow(StandInManager::Focus focus, const QString& typedFile,
-                                                      std::unique_ptr<OtherProgram>* other)
+bool DialogWindowsX11Test::goToAProgramWithoutXWindow(StandInManager::Focus focus)
 {
-    *other = std::make_unique<OtherProgram>(typedFile);
-    // The keys go to that program once it holds them (until then, with the focus None, to no
-    // window), and the pointer is over it; then the focus goes where the case puts it.
-    return xdotool({"mousemove", "1000", "720"}) && standInManager->focus(StandInManager::Focus::None)
-           && QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 10000)
-           && keysReach(typedFile) && standInManager->focus(focus);
+    // The pointer over none of the program's windows (where the focus follows it, PointerRoot);
+    // Qt sees the keyboard gone (at the focus None), then it goes where the case puts it.
+    return xdotool({"mousemove", "1275", "795"}) && standInManager->focus(StandInManager::Focus::None)
+           && QTest::qWaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }, 20000)
+           && standInManager->focus(focus);
 }
 
 // The frame of a sleeping mouse; the user went to a program that is no X window; the mouse
 // wakes. Beside a running manager (also one that still names the program's window active) the
-// load's busy dialog waits, never mapped, the program takes no keyboard and every key typed
-// meanwhile reaches the other program; beside one that ended the busy dialog shows at once (the
-// keys still reach the other program, which holds them).
+// load's busy dialog waits, never mapped, the program takes no keyboard and no key typed
+// meanwhile reaches it (the X focus stays where the compositor put it); beside one that ended
+// the busy dialog shows at once.
 void DialogWindowsX11Test::unaskedLoadWaitsWhileNoXWindowHasTheKeyboard_data()
 {
     addKeyboardRows({"focus None", "focus None, the window still named active", "focus None, the manager ended"});
@@ -1585,22 +1726,22 @@ void DialogWindowsX11Test::unaskedLoadWaitsWhileNoXWindowHasTheKeyboard()
     if (row.namesTheWindow)
         standInManager->nameActive(world.window.winId());
     UpDataParam* busy = world.frame->busyDialog();
-    QTemporaryDir folder;
-    const QString typedFile = folder.filePath(QStringLiteral("typed"));
-    std::unique_ptr<OtherProgram> other;
-    QVERIFY(goToAProgramWithoutXWindow(row.focus, typedFile, &other));
+    QVERIFY2(goToAProgramWithoutXWindow(row.focus), "the program stayed active");
     UnaskedLoadWatch load(busy);
-    const QString before = typedInto(typedFile);
+    KeysDeliveredHere keys;
     const int mark = world.hub.mark();
     HidSim_SetAwake(world.mouse.mouse, 1);
-    QVERIFY(QTest::qWaitFor([&] { return load.busyWaited || load.busyMapped; }, 15000));
-    QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
+    QVERIFY2(QTest::qWaitFor([&] { return load.busyWaited || load.busyMapped; }, 15000), "the busy dialog neither waited nor came");
+    // (Where the manager ended, the dialog that came may have the keys.)
+    if (row.managerRuns)
+        QVERIFY(xdotool({"type", "--delay", "20", "ab c"}));
     QVERIFY(waitForLoad(world.hub, mark));
     load.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
     if (row.managerRuns) {
         QVERIFY2(!load.busyMapped, "the busy dialog came while the user was in another program");
         QCOMPARE(load.keyboardTaken, 0);
+        QVERIFY2(keys.count() == 0, qPrintable(QStringLiteral("%1 keys typed for the other program reached this one").arg(keys.count())));
+        QVERIFY2(standInManager->hasFocus(row.focus), "the X focus left where the compositor put it");
     } else {
         QVERIFY2(load.busyMapped && !load.busyWaited, "without a window manager the user counts as at the program");
     }
@@ -1611,7 +1752,7 @@ void DialogWindowsX11Test::unaskedLoadWaitsWhileNoXWindowHasTheKeyboard()
 
 // The tiles of a mouse on its cable; the user went to a program that is no X window; an
 // identical mouse is plugged. Beside a running manager the identical-devices notice waits,
-// never mapped, and what is typed reaches the other program (a typed Space would close the
+// never mapped, and nothing typed meanwhile reaches the program (a typed Space would close the
 // notice unread); beside one that ended it shows at once.
 void DialogWindowsX11Test::twinsNoticeWaitsWhileNoXWindowHasTheKeyboard_data()
 {
@@ -1636,16 +1777,14 @@ void DialogWindowsX11Test::twinsNoticeWaitsWhileNoXWindowHasTheKeyboard()
     QVERIFY(SimScript::settle());
     if (row.namesTheWindow)
         standInManager->nameActive(window.winId());
-    QTemporaryDir folder;
-    const QString typedFile = folder.filePath(QStringLiteral("typed"));
-    std::unique_ptr<OtherProgram> other;
-    QVERIFY(goToAProgramWithoutXWindow(row.focus, typedFile, &other));
-    const QString before = typedInto(typedFile);
+    QVERIFY2(goToAProgramWithoutXWindow(row.focus), "the program stayed active");
+    KeysDeliveredHere keys;
     // The notice runs its own loop inside the plug's delivery: looked at from a timer.
     QPointer<QuestiondialogB> notice;
     bool waited = false;
     bool mapped = false;
-    bool typed = false;
+    bool typed = !row.managerRuns;
+    int keysHere = 0;
     QTimer look;
     connect(&look, &QTimer::timeout, this, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -1656,17 +1795,21 @@ void DialogWindowsX11Test::twinsNoticeWaitsWhileNoXWindowHasTheKeyboard()
             return;
         look.stop();
         waited = notice->waitsForOwner();
-        typed = xdotool({"type", "--delay", "20", "ab c"})
-                && QTest::qWaitFor([&] { return typedInto(typedFile) == before + QStringLiteral("ab c"); }, 5000);
+        // (Where the manager ended, the notice that came may have the keys.)
+        if (row.managerRuns) {
+            typed = xdotool({"type", "--delay", "20", "ab c"});
+            keysHere = keys.count();
+        }
         mapped = notice->isVisible();
         notice->reject();
     });
     look.start(10);
     SimScript::addReceiverMouse(1);
     QVERIFY2(SimScript::deliverUntil([&] { return !look.isActive(); }, 20000), "no identical-devices notice");
-    QVERIFY2(typed, qPrintable(QStringLiteral("typed into the other program: ") + typedInto(typedFile)));
+    QVERIFY2(typed, "xdotool did not type");
+    QVERIFY2(keysHere == 0, qPrintable(QStringLiteral("%1 keys typed for the other program reached this one").arg(keysHere)));
     if (row.managerRuns)
-        QVERIFY2(waited && !mapped, "the notice came while the user was in another program");
+        QVERIFY2(waited && !mapped && standInManager->hasFocus(row.focus), "the notice came while the user was in another program");
     else
         QVERIFY2(mapped && !waited, "without a window manager the user counts as at the program");
 }
@@ -1918,7 +2061,8 @@ void DialogWindowsX11Test::closesUnderThePointerQuietly()
     });
     QCOMPARE(clicks, 30);
     QCOMPARE(closedByClick, 30);
-    QTest::qWait(200);  // an error of the last close arrives after it
+    // An error of the last close arrives after it: a round trip to the server brings it.
+    QGuiApplication::sync();
     QCOMPARE(xMessages, QStringList());
 }
 
@@ -2087,24 +2231,27 @@ void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser()
         notice.show();
         QVERIFY(notice.waitsForOwner());
     }
+    int keyboardTaken = 0;
+    const QMetaObject::Connection watch = connect(qApp, &QGuiApplication::focusWindowChanged, this,
+                                                  [&keyboardTaken](QWindow* w) { keyboardTaken += w != nullptr; });
+    const auto unwatch = qScopeGuard([watch] { disconnect(watch); });
     stop(trayer);
-    QTRY_VERIFY_WITH_TIMEOUT(window->isVisible() && (window->windowHandle()->isExposed() || window->isMinimized()), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible() && managerTookBack(window), "the window did not come back", 20000);
     QTRY_VERIFY2_WITH_TIMEOUT(asksForAttention(window->winId()), "the window back asks for no attention", 5000);
-    // Settled: what the window manager does with a window that comes back is done.
-    QTest::qWait(300);
     if (noticeWaits)
         QVERIFY2(notice.waitsForOwner() && !notice.isVisible(), "the notice came without the user");
-    QVERIFY(!window->isActiveWindow());
+    disconnect(watch);
+    QVERIFY2(keyboardTaken == 0, "the window came back with the keyboard");
 
     if (windowManager == "none") {
         QVERIFY(clickAt(minimise->mapToGlobal(minimise->rect().center())));
         if (!noticeWaits)
             QTRY_VERIFY_WITH_TIMEOUT(!asksForAttention(window->winId()), 5000);
     } else {
-        // Restored as a task bar does where it came minimised, then clicked.
-        if (window->isMinimized())
-            window->showNormal();
-        QTRY_VERIFY_WITH_TIMEOUT(window->windowHandle()->isExposed(), 5000);
+        // Restored by the task bar where it came minimised, then clicked.
+        if (managedState(window->winId()) == IconicState)
+            QVERIFY(activateAsTaskBar(window->winId()));
+        QTRY_VERIFY2_WITH_TIMEOUT(window->windowHandle()->isExposed(), "the window was not restored", 20000);
         QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
         QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow() || notice.isActiveWindow(), 5000);
     }
@@ -2200,7 +2347,7 @@ int main(int argc, char* argv[])
 {
     if (argc > 1 && std::string(argv[1]) == "--status-notifier-host")
         return runStatusNotifierHost(argc, argv);
-    if (argc > 2 && (std::string(argv[1]) == "--other-program" || std::string(argv[1]) == "--grabbing-program"))
+    if (argc > 2 && std::string(argv[1]) == "--other-program")
         return runOtherProgram(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--start-with-twins")
         return runStartWithTwins(argc, argv);
@@ -2227,11 +2374,14 @@ int main(int argc, char* argv[])
     } else {
         server = std::make_unique<XServerWithManager>(manager);
         skipReason = server->unavailable;
+        setupFailure = server->failed;
     }
     pid_t bus = 0;
     if (ownSessionBus) {
         bus = startSessionBus();
         ownSessionBus = bus > 0;
+        if (!ownSessionBus && setupFailure.empty() && !QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            setupFailure = "dbus-daemon did not start a session bus";
     }
     const auto endBus = qScopeGuard([bus] { stop(bus); });
     QApplication app(testArgc, testArgs.data());

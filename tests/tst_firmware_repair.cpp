@@ -13,6 +13,7 @@
 #include "device/DeviceRecords.h"
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
+#include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "dialogs/Progress.h"
@@ -47,6 +48,8 @@ namespace {
 
 // The shipped catalogue's model with update buttons (MID 6, receiver firmware "KVR-1K").
 constexpr uint8_t Pico = 6;
+// The model with 1, 2 and 4 kHz receivers (MID 1, "KVM-VELA").
+constexpr uint8_t Vela = 1;
 
 QString registryKey()
 {
@@ -61,6 +64,30 @@ QString failRecord()
 void setFailRecord(const QString& record)
 {
     FirmwareWorld::setFailRecord(record);
+}
+
+// Every record kept, ";" between them: the first one as the one value holds it.
+QString failRecords()
+{
+    return ReadFailRecords().join(QLatin1Char(';'));
+}
+
+// What the choice page offers, for the message of a check of it that fails.
+QString repairOffer(QWidget* window)
+{
+    const auto* button = window->findChild<QPushButton*>(QStringLiteral("Repair"));
+    const auto* note = window->findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
+    return QStringLiteral("Repair %1, records \"%2\", note \"%3\"")
+        .arg(button->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"), failRecords(), note->text());
+}
+
+// The choice page's note while Repair is offered for these devices.
+QString repairNoteFor(const QString& devices)
+{
+    QString found;
+    loadLanguageSection(0, QStringLiteral("DialogChange"), {QStringLiteral("RepairWaiting")},
+                        [&found](const QString&, const QString& text) { found = text; });
+    return found.arg(devices);
 }
 
 QString languageText(const QString& element, int language = 0, const QString& section = QStringLiteral("AutoRepair"))
@@ -132,6 +159,20 @@ struct LoadedWindow {
     QPushButton* repairButton() { return window.findChild<QPushButton*>(QStringLiteral("Repair")); }
     QString choiceNote() { return window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"))->text(); }
 
+    // Waits until the choice page offers Repair for exactly these records (";" between them;
+    // none: no offer) and its note names `devices`; else a message saying what it found.
+    QString offerFor(const QString& records, const QString& devices)
+    {
+        const QString note = records.isEmpty() ? QString() : repairNoteFor(devices);
+        const bool shown = SimScript::deliverUntil([&] {
+            return failRecords() == records && repairButton()->isVisible() == !records.isEmpty()
+                   && (note.isEmpty() || choiceNote() == note);
+        });
+        return shown ? QString()
+                     : QStringLiteral("waited for records \"%1\" and the note on %2; found ").arg(records, devices)
+                           + repairOffer(&window);
+    }
+
     // Clicks Repair and confirms the dialog once it has its outcome: the text it showed then.
     QString repair()
     {
@@ -171,12 +212,43 @@ private slots:
     void silentRepairEndsAsAFailure();
     void brokenImageKeepsTheRecord();
     void choicePageOffersNoOlderReceiverImage();
+    void updateThatEndsWellLeavesTheOtherWaitingDevicesRecord();
+    void receiverIsRepairedWhileTheRecordedMouseIsGoneForGood();
+    void recordOfADeviceNotFoundGivesWay_data();
+    void recordOfADeviceNotFoundGivesWay();
+    void receiverWaitingWithoutARecordGetsTheImageOfItsType();
+    void waitingDevicesAreRepairedEachOnItsOwn();
+    void recordsOfDevicesAwayOutlastARestart();
+    void waitingDeviceThatNoImageFitsIsNotOffered();
+    void recordsBesideTheFirstSurviveDamage();
 
 private:
     void writeReceiverImage(uint32_t version, const char* name = "r.bin")
     {
         m_world->writeImage(QLatin1String(name), version, FirmwareFiles::ReceiverKind, Pico, "KVR-1K");
     }
+    // Receiver images of the model Vela (MID 1) for its three types, each of its own version.
+    void writeVelaReceiverImages(bool with2k = true)
+    {
+        m_world->writeImage(QStringLiteral("v1.bin"), 0x0111, FirmwareFiles::ReceiverKind, Vela, "KVR-1K");
+        if (with2k)
+            m_world->writeImage(QStringLiteral("v2.bin"), 0x0122, FirmwareFiles::ReceiverKind, Vela, "KVR-2K");
+        m_world->writeImage(QStringLiteral("v4.bin"), 0x0144, FirmwareFiles::ReceiverKind, Vela, "KVR-4K");
+    }
+    // A receiver of the Vela without its mouse, waiting in its boot loader.
+    static int addWaitingVelaReceiver(const char* pid, int kind)
+    {
+        const int receiver = SimScript::addInterface(pid, kind, -1, false, 0, 0x0100);
+        HidSim_SetInterfaceBootMode(receiver, 1, SimScript::Cid, Vela);
+        return receiver;
+    }
+    static int receiverVersion(int receiver)
+    {
+        int version = 0;
+        UsbFinderC_GetSlaveVersion(SimScript::path(receiver).constData(), &version);
+        return version;
+    }
+
     // A 1 kHz receiver of the model with its mouse; in its boot loader when `boot`.
     int addReceiver(bool boot, int version = 0x0100)
     {
@@ -200,7 +272,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     HidSim_ScriptFirmware(2, 0, 0);
     LoadedWindow program;
     FormSetting* page = program.loadFirstTile();
-    QVERIFY(page);
+    QVERIFY2(page, "the first tile's settings page did not load");
     QCOMPARE(ChoiceDeviceList.size(), 1);
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Receive"))->isVisibleTo(page));
 
@@ -220,7 +292,7 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QVERIFY(SimScript::deliverUntil([&] { return program.window.currentPage() == int(DialogMain::ChoicePage); }));
     SimScript::settle();
     auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
-    QVERIFY(repair->isVisible());
+    QVERIFY2(repair->isVisible(), qPrintable(repairOffer(&program.window)));
 
     HidSim_ScriptFirmware(4, 0, 1);
     QList<int> percentages;
@@ -244,9 +316,9 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
     QCOMPARE(percentages, (QList<int>{25, 50, 75, 100}));
     QCOMPARE(shownPercent, 100);
     QCOMPARE(outcome, languageText(QStringLiteral("UpdateSuccess")));
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecords(), QString());
     QCOMPARE(buttonHidden, QList<bool>{true});
-    QVERIFY(!repair->isVisible());
+    QVERIFY2(!repair->isVisible(), qPrintable(repairOffer(&program.window)));
     QCOMPARE(int(FirmwareIdle), 1);
     int version = 0;
     QVERIFY(UsbFinderC_GetSlaveVersion(path.constData(), &version));
@@ -276,7 +348,7 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     HidSim_ScriptFirmware(2, 0, 0);
     LoadedWindow program;
     FormSetting* page = program.loadFirstTile();
-    QVERIFY(page);
+    QVERIFY2(page, "the first tile's settings page did not load");
     QVERIFY(page->findChild<QToolButton*>(QStringLiteral("Mouse"))->isVisibleTo(page));
     page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
     QVERIFY(SimScript::deliverUntil([] { return MouseUpdate.load() == UpdateFailed && ManualUpdateActive.load() == 0; }));
@@ -288,14 +360,15 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     SimScript::settle();
     auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
     auto* note = program.window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
-    QVERIFY(repair->isVisible());
-    const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
+    QVERIFY2(repair->isVisible(), qPrintable(repairOffer(&program.window)));
+    const QString repairNote = repairNoteFor(QStringLiteral("KVM-PICO"));
     QCOMPARE(note->text(), repairNote);
     if (cameBack) {
         HidSim_SetMouseBootMode(cable.mouse, 0);
         QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
         SimScript::settle();
-        QVERIFY(repair->isVisible());  // a rescan after the start's leaves the offer to Repair
+        // A rescan after the start's leaves the offer to Repair.
+        QVERIFY2(repair->isVisible(), qPrintable(repairOffer(&program.window)));
     }
 
     HidSim_ScriptFirmware(2, 0, 1);
@@ -312,9 +385,9 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     QVERIFY(program.answerer.waitForNext());
     QCOMPARE(shownText, languageText(cameBack ? QStringLiteral("ToolText") : QStringLiteral("UpdateSuccess")));
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), cameBack ? 0 : 1);
-    QVERIFY(failRecord().isEmpty());
-    QVERIFY(!repair->isVisible());
-    QVERIFY(note->text() != repairNote);
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!repair->isVisible(), qPrintable(repairOffer(&program.window)));
+    QVERIFY2(note->text() != repairNote, qPrintable(repairOffer(&program.window)));
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
@@ -330,12 +403,12 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
     writeReceiverImage(0x0102);
     m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
-    const QString repairNote = languageText(QStringLiteral("RepairDevice"), 0, QStringLiteral("DialogChange"));
+    const QString repairNote = repairNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"));
     HidSim_ScriptFirmware(2, 0, 0);
     auto program = std::make_unique<LoadedWindow>();
-    QVERIFY(program->failUpdate(false));
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
-    QVERIFY(program->failUpdate(true));
+    QVERIFY2(program->failUpdate(true), "the mouse's update did not fail and lead back to the choice page");
     QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
     QVERIFY(!UsbFinderC_GetDeviceOnLine(cable.path.constData()));
 
@@ -344,12 +417,12 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
     SimScript::settle();
-    QVERIFY(program->repairButton()->isVisible());
+    QVERIFY2(program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
     QCOMPARE(program->choiceNote(), repairNote);
 
     // The receiver's update, from the mended mouse's settings page.
     FormSetting* page = program->loadFirstTile();
-    QVERIFY(page);
+    QVERIFY2(page, "the first tile's settings page did not load");
     HidSim_ClearCallLog();
     // The warning stays for the test to read: the window's answerer would close it at once.
     program->answerer.on(QStringLiteral("UpDateWarning"), [](QWidget*) {});
@@ -364,11 +437,11 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     program = std::make_unique<LoadedWindow>();
     program->window.show();
     QVERIFY(SimScript::deliverUntil([&] { return program->window.findChild<QToolButton*>(QStringLiteral("btn0")); }));
-    QVERIFY(program->repairButton()->isVisible());
+    QVERIFY2(program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
     QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
-    QVERIFY(failRecord().isEmpty());
-    QVERIFY(!program->repairButton()->isVisible());
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
     int version = 0;
     QVERIFY(UsbFinderC_GetSlaveVersion(SimScript::path(receiver).constData(), &version));
     QCOMPARE(version, 0x0102);
@@ -392,11 +465,12 @@ void FirmwareRepairTest::receiverPluggedInAgainInItsBootLoaderIsOffered()
     SimScript::settle();
     QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
-    QVERIFY(failRecord().isEmpty());
-    QVERIFY(!program.repairButton()->isVisible());
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!program.repairButton()->isVisible(), qPrintable(repairOffer(&program.window)));
 
     HidSim_SetPlugged(receiver, 1);
-    QVERIFY(SimScript::deliverUntil([&] { return program.repairButton()->isVisible(); }));
+    QVERIFY2(SimScript::deliverUntil([&] { return program.repairButton()->isVisible(); }),
+             qPrintable(QStringLiteral("waited for Repair: ") + repairOffer(&program.window)));
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
@@ -412,9 +486,10 @@ void FirmwareRepairTest::repairPassesTheRecordOn_data()
                                                   << "211,1,10,6";
     QTest::newRow("the repair fails, the receiver waits") << QStringList{"mouse 6", "receiver"} << "210,0,10,6"
                                                           << false << "210,0,10,6";
-    // The mice come first, model by model.
-    QTest::newRow("three wait: another model's mouse next") << QStringList{"receiver", "mouse 1", "mouse 6"}
-                                                            << "210,0,10,6" << true << "210,0,10,1";
+    // Each that an image fits keeps a record: the mice first, model by model. The mouse of
+    // model 2 has no image, so no repair is offered for it.
+    QTest::newRow("three wait: another model's mouse next") << QStringList{"receiver", "mouse 1", "mouse 2", "mouse 6"}
+                                                            << "210,0,10,6" << true << "210,0,10,1;211,1,10,6";
     QTest::newRow("the receiver repaired, nothing waits") << QStringList{"receiver"} << "211,1,10,6" << true << "";
 }
 
@@ -429,6 +504,7 @@ void FirmwareRepairTest::repairPassesTheRecordOn()
     QFETCH(QString, recordAfter);
     writeReceiverImage(0x0102);
     m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    m_world->writeImage(QStringLiteral("vela.bin"), 0x0107, FirmwareFiles::MouseKind, 1, "KVM-VELA");
     for (const QString& device : waiting) {
         if (device == QLatin1String("receiver")) {
             addReceiver(true);
@@ -447,10 +523,11 @@ void FirmwareRepairTest::repairPassesTheRecordOn()
     UpDateRepair dialog;
     dialog.RunUpgrade();
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 1);
-    QVERIFY(FirmwareWorld::reportsEndWhileTheStoreIsHeld());
+    QVERIFY2(FirmwareWorld::reportsEndWhileTheStoreIsHeld(),
+             "the library's reports did not all arrive while the settings store was held: a status callback waited for it");
     QVERIFY(SimScript::deliverUntil([&] { return confirmShown(&dialog); }));
     QCOMPARE(toolText(&dialog), languageText(repaired ? QStringLiteral("UpdateSuccess") : QStringLiteral("UpdateFail")));
-    QCOMPARE(failRecord(), recordAfter);
+    QCOMPARE(failRecords(), recordAfter);
     QCOMPARE(buttonHidden, QList<bool>{recordAfter.isEmpty()});
 }
 
@@ -501,6 +578,7 @@ void FirmwareRepairTest::repairCases_data()
     QTest::newRow("three fields: removed") << "211,1,10" << 1 << false << "ToolText" << false << "";
     QTest::newRow("not a number: removed") << "211,x,10,6" << 1 << false << "ToolText" << false << "";
     QTest::newRow("no model of that MID: kept") << "211,1,10,99" << 1 << false << "ToolText" << false << "211,1,10,99";
+    // The texts name the device: "%1" in them stands for the Pico's 1 kHz receiver.
     QTest::newRow("no boot device") << "211,1,10,6" << 0 << false << "NoDevice" << false << "211,1,10,6";
     QTest::newRow("two boot devices") << "211,1,10,6" << 2 << false << "SameDevice" << false << "211,1,10,6";
     QTest::newRow("one boot device: repaired") << "211,1,10,6" << 1 << false << "UpdateSuccess" << true << "";
@@ -539,7 +617,7 @@ void FirmwareRepairTest::repairCases()
     if (text == QLatin1String("ToolText"))
         QCOMPARE(toolText(&dialog), first);
     else
-        QCOMPARE(toolText(&dialog), languageText(text));
+        QCOMPARE(toolText(&dialog), languageText(text).replace(QLatin1String("%1"), QLatin1String("KVR-1K (KVM-PICO)")));
     QCOMPARE(confirmShown(&dialog), text != QLatin1String("ToolText"));
     QCOMPARE(failRecord(), recordAfter);
     QCOMPARE(int(FirmwareIdle), 1);
@@ -598,7 +676,7 @@ void FirmwareRepairTest::silentRepairEndsAsAFailure()
     uint8_t late[3] = {7, 2, 1};
     OnRepairStatus(late);
     SimScript::settle();
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecords(), QString());
     QCOMPARE(toolText(&dialog), languageText(QStringLiteral("UpdateFail")));
 }
 
@@ -664,6 +742,224 @@ void FirmwareRepairTest::choicePageOffersNoOlderReceiverImage()
         QVERIFY(UsbFinderC_GetSlaveVersion(r.path.toLatin1().constData(), &version));
         QCOMPARE(version, 0x0106);
     }
+}
+
+// A receiver's update failed and it waits in its boot loader; the mouse's update on its cable
+// then ends well: the mouse's own record goes (passed on by the success report), the receiver's
+// stays, and Repair is offered for the receiver alone.
+void FirmwareRepairTest::updateThatEndsWellLeavesTheOtherWaitingDevicesRecord()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    auto program = std::make_unique<LoadedWindow>();
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
+    QCOMPARE(failRecords(), QStringLiteral("211,1,10,6"));
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    FormSetting* page = program->loadFirstTile();
+    QVERIFY2(page, "the mouse's settings page did not load");
+    page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
+    QVERIFY2(SimScript::deliverUntil([] { return MouseUpdate.load() == UpdateSucceeded && ManualUpdateActive.load() == 0; }),
+             "waited for the mouse's update to end well");
+    QVERIFY(SimScript::settle());
+    QCOMPARE(failRecords(), QStringLiteral("211,1,10,6"));
+    QCOMPARE(UsbFinderC_GetVersion(cable.path.constData()), 0x0107);
+
+    program.reset();
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    const QString offer = program->offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// The receiver's update fails, then the mouse's; the user sends the mouse back. The receiver,
+// still in its boot loader, is repaired: the gone mouse's record gives way, and nothing is
+// offered after, also at the next start.
+void FirmwareRepairTest::receiverIsRepairedWhileTheRecordedMouseIsGoneForGood()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    auto program = std::make_unique<LoadedWindow>();
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
+    QVERIFY2(program->failUpdate(true), "the mouse's update did not fail and lead back to the choice page");
+    QCOMPARE(failRecords(), QStringLiteral("210,0,10,6;211,1,10,6"));
+
+    QCOMPARE(HidSim_RemoveMouse(cable.mouse), 0);
+    const QString offer = program->offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    const QString none = program->offerFor(QString(), QString());
+    QVERIFY2(none.isEmpty(), qPrintable(none));
+
+    program.reset();
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    QVERIFY(SimScript::settle());
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
+}
+
+void FirmwareRepairTest::recordOfADeviceNotFoundGivesWay_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("recordsAfter");
+    QTest::newRow("a model that is not attached") << "210,0,10,1" << "";
+    // Kept for a catalogue that knows the model, but it keeps no device from its repair.
+    QTest::newRow("a model the catalogue does not know") << "211,1,10,99" << "211,1,10,99";
+}
+
+// The record names a device that is neither attached nor waiting; a receiver waits in its boot
+// loader without a record. Repair mends the receiver.
+void FirmwareRepairTest::recordOfADeviceNotFoundGivesWay()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, recordsAfter);
+    const int receiver = addReceiver(true);
+    writeReceiverImage(0x0102);
+    setFailRecord(record);
+    LoadedWindow program;
+    program.window.show();
+    QVERIFY(SimScript::settle());
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    QVERIFY2(SimScript::deliverUntil([&] { return failRecords() == recordsAfter; }),
+             qPrintable(QStringLiteral("waited for records \"%1\"; found ").arg(recordsAfter) + repairOffer(&program.window)));
+}
+
+// A 4 kHz receiver of a model with 1, 2 and 4 kHz receivers waits in its boot loader with no
+// record: it is offered under its own type and repaired with the 4 kHz image.
+void FirmwareRepairTest::receiverWaitingWithoutARecordGetsTheImageOfItsType()
+{
+    const int receiver = addWaitingVelaReceiver(SimScript::Receiver4kPid, 1);
+    writeVelaReceiverImages();
+    LoadedWindow program;
+    program.window.show();
+    const QString offer = program.offerFor(QStringLiteral("211,4,10,1"), QStringLiteral("KVR-4K (KVM-VELA)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0144);
+    QCOMPARE(failRecords(), QString());
+}
+
+// Two receivers of one model but of two types, and a mouse of another model, wait at once. The
+// note names all three; each Repair mends one with its own image, and the offer stays until the
+// last, also across a restart.
+void FirmwareRepairTest::waitingDevicesAreRepairedEachOnItsOwn()
+{
+    const int twoK = addWaitingVelaReceiver(SimScript::Receiver2kPid, 4);
+    const int fourK = addWaitingVelaReceiver(SimScript::Receiver4kPid, 1);
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    HidSim_SetMouseBootMode(cable.mouse, 1);
+    writeVelaReceiverImages();
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 1);
+    auto program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    QString offer = program->offerFor(QStringLiteral("211,2,10,1;211,4,10,1;210,0,10,6"),
+                                      QStringLiteral("KVR-2K (KVM-VELA), KVR-4K (KVM-VELA), KVM-PICO"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(twoK), 0x0122);
+    offer = program->offerFor(QStringLiteral("211,4,10,1;210,0,10,6"), QStringLiteral("KVR-4K (KVM-VELA), KVM-PICO"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+
+    program.reset();
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    offer = program->offerFor(QStringLiteral("211,4,10,1;210,0,10,6"), QStringLiteral("KVR-4K (KVM-VELA), KVM-PICO"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(fourK), 0x0144);
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(UsbFinderC_GetVersion(cable.path.constData()), 0x0107);
+    offer = program->offerFor(QString(), QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// Two failed updates, then the receiver unplugged and the mouse gone: both records outlast a
+// restart while nothing waits: the note names both, Repair the first to plug in. The receiver plugged in
+// again is repaired, and the gone mouse's record gives way to it.
+void FirmwareRepairTest::recordsOfDevicesAwayOutlastARestart()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    HidSim_ScriptFirmware(2, 0, 0);
+    auto program = std::make_unique<LoadedWindow>();
+    QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
+    QVERIFY2(program->failUpdate(true), "the mouse's update did not fail and lead back to the choice page");
+    HidSim_RemoveMouse(cable.mouse);
+    HidSim_SetPlugged(receiver, 0);
+    program.reset();
+
+    program = std::make_unique<LoadedWindow>();
+    program->window.show();
+    QString offer = program->offerFor(QStringLiteral("210,0,10,6;211,1,10,6"), QStringLiteral("KVM-PICO, KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    QCOMPARE(program->repair(), languageText(QStringLiteral("NoDevice")).arg(QStringLiteral("KVM-PICO")));
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    HidSim_SetPlugged(receiver, 1);
+    QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    offer = program->offerFor(QString(), QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+}
+
+// No 2 kHz image: a waiting 2 kHz receiver gets no record and no repair; the note says that no
+// firmware file fits it, and no image of another type is ever sent to it.
+void FirmwareRepairTest::waitingDeviceThatNoImageFitsIsNotOffered()
+{
+    const int receiver = addWaitingVelaReceiver(SimScript::Receiver2kPid, 4);
+    writeVelaReceiverImages(false);
+    HidSim_ClearCallLog();
+    LoadedWindow program;
+    program.window.show();
+    QString note;
+    loadLanguageSection(0, QStringLiteral("DialogChange"), {QStringLiteral("NoRepairImage")},
+                        [&note](const QString&, const QString& text) { note = text.arg(QStringLiteral("KVR-2K (KVM-VELA)")); });
+    QVERIFY2(SimScript::deliverUntil([&] { return program.choiceNote() == note; }),
+             qPrintable(QStringLiteral("waited for the note \"%1\"; found ").arg(note) + repairOffer(&program.window)));
+    QVERIFY2(!program.repairButton()->isVisible(), qPrintable(repairOffer(&program.window)));
+    QCOMPARE(failRecords(), QString());
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
+    QCOMPARE(receiverVersion(receiver), 0);  // still in its boot loader
+}
+
+// The records beside the first: a damaged entry there is skipped, one of a device already
+// recorded is not repeated, and removing the first moves the next into the one value.
+void FirmwareRepairTest::recordsBesideTheFirstSurviveDamage()
+{
+    setFailRecord(QStringLiteral("211,1,10,6"));
+    Registry::setValue(registryKey(), QStringLiteral("UpdateFailInfoMore"),
+                       QStringLiteral("x;210,0,10,6;;211,1,10,6;211,2,10;210,1,10,6;211,4,10,1"));
+    QCOMPARE(ReadFailRecords(), (QStringList{"211,1,10,6", "210,0,10,6", "211,4,10,1"}));
+    RemoveFailRecord(QStringLiteral("211,1,10,6"));
+    QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
+    QCOMPARE(Registry::value(registryKey(), QStringLiteral("UpdateFailInfoMore")).toString(), QStringLiteral("211,4,10,1"));
+    WriteFailRecord(QStringLiteral("211,4,10,1"));
+    QCOMPARE(failRecords(), QStringLiteral("211,4,10,1;210,0,10,6"));
+    RemoveFailRecord(QStringLiteral("210,1,10,6"));  // the same mouse, over another connection
+    RemoveFailRecord(QStringLiteral("211,4,10,1"));
+    QCOMPARE(failRecords(), QString());
+    QVERIFY2(!Registry::contains(registryKey(), QStringLiteral("UpdateFailInfoMore")), "the records beside the first stayed");
 }
 
 QTEST_MAIN(FirmwareRepairTest)

@@ -162,7 +162,7 @@ void FirmwareUpdateTest::receiverUpdateRunsOnFourTicksAndShowsTheNewVersion()
     QCOMPARE(progress.events, QStringList({"0/3", "33/0", "66/0", "100/0", "0/2"}));
     QCOMPARE(child<QLabel>(&page, "label_5")->text(), QStringLiteral("v1.2"));
     QCOMPARE(CurrentDeviceRecord().firmwareVersion, QStringLiteral("v1.2"));
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecord(), QString());
     int version = 0;
     QVERIFY(UsbFinderC_GetSlaveVersion(d.path.constData(), &version));
     QCOMPARE(version, 0x0102);
@@ -188,9 +188,10 @@ void FirmwareUpdateTest::mouseUpdateByCableRecordsTheMouseVersion()
     tick(page, true);
     page.onMouseCheckTimer();  // started; the reports come later
     QCOMPARE(failRecord(), QStringLiteral("210,0,10,6"));
-    QVERIFY(FirmwareWorld::reportsEndWhileTheStoreIsHeld());
+    QVERIFY2(FirmwareWorld::reportsEndWhileTheStoreIsHeld(),
+             "the library's reports did not all arrive while the settings store was held: a status callback waited for it");
     tick(page, true, 3);
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecord(), QString());
     QCOMPARE(child<QLabel>(&page, "label_7")->text(), QStringLiteral("v1.7"));
     QCOMPARE(Registry::value(registryKey(), QStringLiteral("MouseVer106")).toString(), QStringLiteral("v1.7"));
     QCOMPARE(CurrentDeviceRecord().mouseVersion, QStringLiteral("v1.7"));
@@ -220,7 +221,8 @@ void FirmwareUpdateTest::failureWritesTheRecordAndLeavesBootMode()
     tick(page, false);
     page.onDongleCheckTimer();  // started; the reports come later
     FirmwareWorld::setFailRecord(QStringLiteral("210,0,10,6"));  // not the record the failure writes
-    QVERIFY(FirmwareWorld::reportsEndWhileTheStoreIsHeld());
+    QVERIFY2(FirmwareWorld::reportsEndWhileTheStoreIsHeld(),
+             "the library's reports did not all arrive while the settings store was held: a status callback waited for it");
     tick(page, false, 3);
     QCOMPARE(progress.events.last(), QStringLiteral("0/1"));
     QCOMPARE(page.progressDialog()->findChild<QLabel*>(QStringLiteral("label"))->text(), page.progressDialog()->FailText);
@@ -400,7 +402,7 @@ void FirmwareUpdateTest::reportsAtOnceAndALibraryThatNeverFinishes()
     uint8_t late[3] = {7, 2, 1};
     OnUpgradeStatus(late);
     SimScript::settle();
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecord(), QString());
     QCOMPARE(int(MouseUpdate), int(UpdateFailed));
     QCOMPARE(progress.events.last(), QStringLiteral("0/1"));
 }
@@ -466,7 +468,7 @@ void FirmwareUpdateTest::brokenImageFileSendsNothing()
     QVERIFY(note->isVisibleTo(&page));
     QCOMPARE(note->text(), languageText(QStringLiteral("FormSetting"), QStringLiteral("BadFile")));
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
-    QVERIFY(failRecord().isEmpty());
+    QCOMPARE(failRecord(), QString());
     QVERIFY(!page.progressDialog()->isVisible());
     QCOMPARE(int(MouseUpdate), int(UpdateRefused));
     QCOMPARE(int(ManualUpdateActive), 0);

@@ -483,7 +483,7 @@ void TestHidUsbMemory::twinsKeepTheirOwnMemory()
     QCOMPARE(dumpOfNextStart(twins), changed);
 }
 
-// The firmware-update scenario of the README and the 4 kHz receiver's, both remembering: what
+// The firmware-update scenario of docs/simulated-devices.md and the 4 kHz receiver's, both remembering: what
 // their receivers keep (a pairing with a mouse the demo does not have, a new version, the
 // long-range mode and light) stays theirs. The demo's receivers come up as before, also beside
 // those files under the names all receivers of those ids once shared.

@@ -58,6 +58,7 @@ private slots:
     void pairingFollowsItsScript();
     void receiverRemovedDuringPairingIsGone();
     void bootDeviceCountMatchesKindCidAndMid();
+    void receiverTakesOnlyTheImageOfItsType();
     void updateSendsProgressAndExactlyOneFinalReport();
     void failedUpdateLeavesBootModeForARepair();
     void updateWithoutDeviceOrHeaderStillEndsOnce();
@@ -150,18 +151,64 @@ void TestHidUsbPairingFirmware::bootDeviceCountMatchesKindCidAndMid()
     const struct {
         uint8_t kind;
         uint8_t mid;
+        const char* model;
         int count;
-    } cases[] = {{210, 4, 1}, {210, 5, 1}, {210, 6, 0}, {211, 4, 1}, {211, 5, 0}, {212, 4, 0}};
+    } cases[] = {{210, 4, "KM", 1},     {210, 5, "KM", 1},     {210, 6, "KM", 0},    {211, 4, "KVR-4K", 1},
+                 {211, 4, "KVR-1K", 0}, {211, 4, "KVR-4K2", 0}, {211, 4, "", 0},      {211, 5, "KVR-4K", 0},
+                 {212, 4, "KM", 0}};
     for (const auto& c : cases) {
-        const QByteArray firmware = makeFirmware(0x0200, c.kind, Cid, c.mid);
+        const QByteArray firmware = makeFirmware(0x0200, c.kind, Cid, c.mid, c.model);
         int count = 5;
         QCOMPARE(UsbUpgradeC_FindBootDevices(bytes(firmware), length(firmware), &count), 1);
-        QCOMPARE(count, c.count);
+        QVERIFY2(count == c.count, qPrintable(QStringLiteral("kind %1, MID %2, image \"%3\": %4 counted, %5 expected")
+                                                  .arg(c.kind).arg(c.mid).arg(QLatin1String(c.model)).arg(count).arg(c.count)));
     }
     const QByteArray shortHeader = makeFirmware(0x0200, 210, Cid, 4).left(HIDUSB_FIRMWARE_HEADER_SIZE - 1);
     int count = 5;
     QCOMPARE(UsbUpgradeC_FindBootDevices(bytes(shortHeader), length(shortHeader), &count), 0);
     QCOMPARE(count, 5);
+}
+
+// A 2 kHz receiver waits in its boot loader beside a 4 kHz one of the same model: the 1 kHz
+// image fits neither, and the 4 kHz image goes to the working 4 kHz receiver, never to the
+// waiting one. The 2 kHz image repairs it.
+void TestHidUsbPairingFirmware::receiverTakesOnlyTheImageOfItsType()
+{
+    const int waiting = addInterface(Receiver2kPid, 4, -1, false, 0, 0x0110);
+    HidSim_SetInterfaceBootMode(waiting, 1, Cid, 1);
+    const int working = addInterface(Receiver4kPid, 1, -1, false, 0, 0x0110);
+    HidSim_SetInterfaceBootMode(working, 1, Cid, 1);
+    HidSim_SetInterfaceBootMode(working, 0, Cid, 1);
+    HidSim_ScriptFirmware(2, 0, 1);
+    const auto flash = [](const char* model) {
+        const QByteArray firmware = makeFirmware(0x0120, 211, Cid, 1, model);
+        FirmwareRecorder recorder;
+        UsbUpgrade_Start(bytes(firmware), length(firmware), FirmwareRecorder::callback(), 10000);
+        return recorder.waitForFinal() && deliver() ? recorder.reports().last() : QByteArray("no final report");
+    };
+    const auto version = [](int receiver) {
+        int word = -1;
+        UsbFinderC_GetSlaveVersion(path(receiver).constData(), &word);
+        return word;
+    };
+    const auto waits = [](const char* model) {
+        const QByteArray firmware = makeFirmware(0x0120, 211, Cid, 1, model);
+        int count = 5;
+        UsbUpgradeC_FindBootDevices(bytes(firmware), length(firmware), &count);
+        return count;
+    };
+    QCOMPARE(waits("KVR-2K"), 1);
+    QCOMPARE(waits("KVR-4K"), 0);
+
+    QCOMPARE(flash("KVR-1K"), QByteArray("\x07\x02\x00", 3));  // refused by both
+    QCOMPARE(waits("KVR-2K"), 1);
+    QCOMPARE(version(working), 0x0110);
+    QCOMPARE(flash("KVR-4K"), QByteArray("\x07\x02\x01", 3));
+    QCOMPARE(version(working), 0x0120);
+    QCOMPARE(waits("KVR-2K"), 1);
+    QCOMPARE(flash("KVR-2K"), QByteArray("\x07\x02\x01", 3));
+    QCOMPARE(waits("KVR-2K"), 0);
+    QCOMPARE(version(waiting), 0x0120);
 }
 
 void TestHidUsbPairingFirmware::updateSendsProgressAndExactlyOneFinalReport()
@@ -191,7 +238,7 @@ void TestHidUsbPairingFirmware::failedUpdateLeavesBootModeForARepair()
 {
     const int receiver = addInterface(Receiver1kPid, 0, addMouse(3), false, 0, 0x0110);
     const QByteArray p = path(receiver);
-    const QByteArray firmware = makeFirmware(0x0120, 211, Cid, 3);
+    const QByteArray firmware = makeFirmware(0x0120, 211, Cid, 3, "KVR-1K");
     {
         HidSim_ScriptFirmware(2, 0, 0);
         FirmwareRecorder recorder;

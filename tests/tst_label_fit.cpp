@@ -47,6 +47,7 @@
 #include "pages/settings/FormSetting.h"
 #include "pages/settings/Match.h"
 #include "pages/settings/UpDateRepair.h"
+#include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "shell/UpDataParam.h"
 #include "support/HidSimScript.h"
@@ -126,14 +127,27 @@ std::function<QWidget*()> settingsNote(bool mouse, int cables, bool brokenFile =
     };
 }
 
-// The repair dialog showing the text `element` of its language section where its messages stand.
-std::function<QWidget*()> repairMessage(const char* element)
+// The longest device names the texts give: a receiver, and two devices together.
+const QString LongDeviceName = QStringLiteral("KVR-4K (KVM-TALON)");
+const QString TwoDeviceNames = QStringLiteral("KVR-4K (KVM-TALON), KVR-1K (KVM-TALON)");
+
+QString languageText(const QString& section, const QString& element)
 {
-    return [element] {
+    QString text;
+    loadLanguageSection(currentLanguageIndex(), section, {element},
+                        [&text](const QString&, const QString& value) { text = value; });
+    return text;
+}
+
+// The repair dialog showing the text `element` of its language section where its messages stand
+// (a device's name where it names one).
+std::function<QWidget*()> repairMessage(const char* element, const QString& devices = LongDeviceName)
+{
+    return [element, devices] {
         auto* dialog = new UpDateRepair;
-        QString text;
-        loadLanguageSection(currentLanguageIndex(), QStringLiteral("AutoRepair"), {QString::fromLatin1(element)},
-                            [&text](const QString&, const QString& value) { text = value; });
+        QString text = languageText(QStringLiteral("AutoRepair"), QString::fromLatin1(element));
+        if (text.contains(QLatin1String("%1")))
+            text = text.arg(devices);
         dialog->findChild<QLabel*>(QStringLiteral("ToolText"))->setText(text);
         dialog->SlotAutoRepair(0);  // the confirm button shown, as with every message
         dialog->findChild<QLabel*>(QStringLiteral("ToolText"))->setText(text);
@@ -192,8 +206,15 @@ const std::vector<WindowEntry>& windows()
          })},
         // The settings page's update of a device that waits in its boot loader for the repair.
         {"UpDateWarning repair notice", build<UpDateWarning>([](UpDateWarning* d) {
-             loadLanguageSection(currentLanguageIndex(), QStringLiteral("DialogChange"), {QStringLiteral("RepairDevice")},
-                                 [d](const QString&, const QString& text) { d->SetText(text); });
+             d->SetText(languageText(QStringLiteral("DialogChange"), QStringLiteral("RepairWaiting")).arg(LongDeviceName));
+         })},
+        // The choice page's note on two recorded devices and one that no image fits.
+        {"DialogChange repair note", build<DialogChange>([](DialogChange* page) {
+             const auto text = [](const char* element, const QString& devices) {
+                 return languageText(QStringLiteral("DialogChange"), QString::fromLatin1(element)).arg(devices);
+             };
+             page->findChild<QLabel*>(QStringLiteral("label_2"))
+                 ->setText(text("RepairWaiting", TwoDeviceNames) + QLatin1Char('\n') + text("NoRepairImage", LongDeviceName));
          })},
         {"LeftButtonOnly", build<LeftButtonOnly>()},
         {"MakeMacro", build<MakeMacro>()},
@@ -236,6 +257,7 @@ const std::vector<WindowEntry>& windows()
         {"UpDateRepair", build<UpDateRepair>()},
         {"UpDateRepair running", repairMessage("UpdateNotMove")},
         {"UpDateRepair no device", repairMessage("NoDevice")},
+        {"UpDateRepair no image", repairMessage("NoImage")},
         {"UpDateRepair several devices", repairMessage("SameDevice")},
         {"UpDateRepair failed", repairMessage("UpdateFail")},
         {"UpDateRepair repaired", repairMessage("UpdateSuccess")},

@@ -362,7 +362,13 @@ private slots:
         m.on_MatchButton_clicked();
         QVERIFY(pressSpace(&m));
         QCOMPARE(PairResult.load(), 0);
-        QCOMPARE(SimScript::callLog(), QStringList());
+        // The choice page's own search for devices in their boot loaders aside (off the GUI
+        // thread, whenever it ends), the dialog asks nothing of the library.
+        QStringList calls = SimScript::callLog();
+        calls.erase(std::remove_if(calls.begin(), calls.end(),
+                                   [](const QString& call) { return call.startsWith(QLatin1String("UsbUpgradeC_FindBootDevices")); }),
+                    calls.end());
+        QCOMPARE(calls, QStringList());
         QVERIFY(!button->isEnabled());
     }
 

@@ -14,7 +14,7 @@
  *
  * Start-up: on the first call of any function (either header) the library fills itself once:
  *   KAVRO_SIM_EMPTY=1         starts empty (the tests set it; HidSim_Reset empties as well);
- *   KAVRO_SIM_SCENARIO=<file> loads that scenario file (format in the README) instead of
+ *   KAVRO_SIM_SCENARIO=<file> loads that scenario file (format in docs/simulated-devices.md) instead of
  *                             the defaults; a bad file leaves the library empty and says why
  *                             on standard error;
  *   otherwise                 the default demo devices (HidSim_LoadDefaults).
@@ -23,7 +23,7 @@
  * a receiver its pairing, version, boot mode, light and long-range modes) through a restart,
  * one file per device in $XDG_STATE_HOME/kavro-sim (~/.local/state/kavro-sim by default:
  * a mouse's named by its CID, MID and address, a receiver's by its ids and its set, "demo", the
- * scenario file's name or "added" through HidSim_AddInterface; see the README),
+ * scenario file's name or "added" through HidSim_AddInterface; see docs/simulated-devices.md),
  * loaded when the device is made and written on a library thread after a change: at once after
  * a quiet spell, and during a run of changes (a drag) at most twice a second per device, with
  * its latest state; what is still due is written when the library is unloaded. A write killed
@@ -42,7 +42,11 @@
  * Pairing without a script: two "pairing" answers, then success with the receiver's own
  * mouse, or else a mouse of the requested CID that no receiver holds.
  * Firmware without a script: 10 progress reports 300 ms apart, then success. The update
- * writes to a device of the header's kind, CID and MID, one in boot mode first. Success sets
+ * writes to a device of the header's kind, CID and MID, one in boot mode first. A receiver's
+ * images also carry the name of its type at 0x57 ("KVR-1K" 1 kHz, "KVR-2K" 2 kHz, "KVR-4K"
+ * 4 kHz, "KVR-8K" 8 kHz): UsbUpgradeC_FindBootDevices counts a receiver only for an image of
+ * its own type, and an update with another type's image is refused at once (one failure
+ * report, nothing written: the receiver stays as it was, in its boot loader or not). Success sets
  * its version word to the header's version and ends boot mode; failure leaves it in boot
  * mode. The device works on while the update runs, but what it keeps through a restart is
  * boot mode from the update's start to its final report (written at once at the start, past
@@ -101,12 +105,12 @@ HIDUSB_API int HidSim_InterfacePath(int interfaceId, char* buffer, int size);
  * HidSim_SetMemory(1).
  * Removing a mouse also removes its cable and unpairs it from receivers. */
 HIDUSB_API void HidSim_Reset(void);
-/* Adds the default demo devices (the set documented in the README). */
+/* Adds the default demo devices (the set documented in docs/simulated-devices.md). */
 /* Memory (see above) for the devices added from now on (on 1) or none (on 0); the folder is
  * taken from the environment now. 0 on success, -1 when there is no home folder to keep it in. */
 HIDUSB_API int HidSim_SetMemory(int on);
 HIDUSB_API void HidSim_LoadDefaults(void);
-/* Loads a scenario file (format in the README) in place of every device; 0 on success,
+/* Loads a scenario file (format in docs/simulated-devices.md) in place of every device; 0 on success,
  * -1 on a bad file, which changes nothing. */
 HIDUSB_API int HidSim_LoadScenario(const char* fileName);
 

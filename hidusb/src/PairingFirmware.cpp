@@ -4,6 +4,8 @@
 
 #include "SimState.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 using namespace hidsim;
@@ -15,6 +17,7 @@ struct FirmwareHeader {
     uint8_t kind = 0;
     uint8_t cid = 0;
     uint8_t mid = 0;
+    std::string model;  // the name the image is made for, at 0x57 (64 bytes, zero-padded)
 };
 
 bool readHeader(const uint8_t* image, uint32_t length, FirmwareHeader* header)
@@ -26,6 +29,8 @@ bool readHeader(const uint8_t* image, uint32_t length, FirmwareHeader* header)
     header->kind = image[0x14];
     header->cid = image[0x15];
     header->mid = image[0x16];
+    const char* name = reinterpret_cast<const char*>(image + 0x57);
+    header->model.assign(name, strnlen(name, 64));
     return true;
 }
 
@@ -82,6 +87,29 @@ uint8_t pairingAnswerLocked(State& s, SimInterface& receiver)
     return p.lastAnswer;
 }
 
+// The name a receiver's images carry: one per type, as a real receiver's boot loader takes
+// only the image made for its own hardware.
+const char* receiverImageName(int kind)
+{
+    switch (kind) {
+    case 0: return "KVR-1K";
+    case 4: return "KVR-2K";
+    case 1: return "KVR-4K";
+    case 5: return "KVR-8K";
+    default: return "";
+    }
+}
+
+bool receiverOfModel(const SimInterface& i, const FirmwareHeader& h)
+{
+    return i.plugged && isReceiverKind(i.kind) && i.ownCid == h.cid && i.ownMid == h.mid;
+}
+
+bool imageFitsReceiver(const SimInterface& i, const FirmwareHeader& h)
+{
+    return h.model == receiverImageName(i.kind);
+}
+
 int countBootDevicesLocked(State& s, const FirmwareHeader& h)
 {
     int count = 0;
@@ -91,17 +119,20 @@ int countBootDevicesLocked(State& s, const FirmwareHeader& h)
     } else if (h.kind == ReceiverFirmware) {
         for (const auto& entry : s.interfaces) {
             const SimInterface& i = entry.second;
-            count += i.plugged && i.boot && i.ownCid == h.cid && i.ownMid == h.mid;
+            count += i.boot && receiverOfModel(i, h) && imageFitsReceiver(i, h);
         }
     }
     return count;
 }
 
-// The device an update writes to: one waiting in boot mode first, else a working one.
-void findTargetLocked(State& s, const FirmwareHeader& h, int* mouseId, int* interfaceId)
+// The device an update writes to: one waiting in boot mode first, else a working one. Where no
+// receiver of the header's model takes the image, one of another type is found (*refused set):
+// it refuses the image, and the update fails without writing to it.
+void findTargetLocked(State& s, const FirmwareHeader& h, int* mouseId, int* interfaceId, bool* refused)
 {
     *mouseId = -1;
     *interfaceId = -1;
+    *refused = false;
     if (h.kind == MouseFirmware) {
         for (int pass = 0; pass < 2 && *mouseId < 0; ++pass) {
             for (const auto& entry : s.mice) {
@@ -113,12 +144,14 @@ void findTargetLocked(State& s, const FirmwareHeader& h, int* mouseId, int* inte
             }
         }
     } else if (h.kind == ReceiverFirmware) {
-        for (int pass = 0; pass < 2 && *interfaceId < 0; ++pass) {
+        // Passes: waiting and fitting, working and fitting, then the others, which refuse it.
+        for (int pass = 0; pass < 4 && *interfaceId < 0; ++pass) {
             for (const auto& entry : s.interfaces) {
                 const SimInterface& i = entry.second;
-                if (i.plugged && isReceiverKind(i.kind) && i.ownCid == h.cid && i.ownMid == h.mid &&
-                    (pass == 1 || i.boot)) {
+                const bool fits = imageFitsReceiver(i, h);
+                if (receiverOfModel(i, h) && (pass % 2 == 1 || i.boot) && (pass < 2) == fits) {
                     *interfaceId = i.id;
+                    *refused = !fits;
                     break;
                 }
             }
@@ -237,8 +270,17 @@ int UsbUpgrade_Start(const uint8_t* image, uint32_t length, UsbUpgradeCallback c
     const bool valid = readHeader(image, length, &header);
     int mouseId = -1;
     int interfaceId = -1;
+    bool refused = false;
     if (valid)
-        findTargetLocked(s, header, &mouseId, &interfaceId);
+        findTargetLocked(s, header, &mouseId, &interfaceId, &refused);
+    if (refused) {
+        // Refused before a block is written: the device stays as it was, the update fails.
+        s.firmware.post(0, [callback] {
+            uint8_t status[3] = {7, 2, 0};
+            callback(status);
+        });
+        return 1;
+    }
     const bool found = mouseId >= 0 || interfaceId >= 0;
     const std::vector<MemoryMark> marks = startFlashingLocked(s, mouseId, interfaceId);
     // Even a refused update ends with its one final report (at once, as a failure), so a

@@ -1,4 +1,4 @@
-// Scenario files: a plain text list of simulated devices (format in the README).
+// Scenario files: a plain text list of simulated devices (format in docs/simulated-devices.md).
 #include "Files.h"
 #include "SimState.h"
 

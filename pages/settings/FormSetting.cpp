@@ -378,7 +378,7 @@ bool FormSetting::readSection(int index, FormSetting* page)
                                               });
     if (error.isEmpty()) {
         if (page) {
-            loadLanguageSection(index, QStringLiteral("DialogChange"), {QStringLiteral("RepairDevice")},
+            loadLanguageSection(index, QStringLiteral("DialogChange"), {QStringLiteral("RepairWaiting")},
                                 [page](const QString&, const QString& text) { page->RepairWaitText = text; });
         }
         return true;

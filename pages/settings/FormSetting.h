@@ -156,6 +156,8 @@ private:
     QString BadFileText;
     // The choice page's repair notice.
     QString RepairWaitText;
+    // The record of the device the last refused update found waiting in its boot loader.
+    QString RepairWaitDevice;
     int UpdateStep = 4;
     QStringList ReceiverPaths;
     int ReceiverNoteCode = 0;

@@ -14,6 +14,7 @@
 #include "device/DeviceRecords.h"
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
+#include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
 #include "device/QuitRefusal.h"
@@ -148,9 +149,10 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
         }
         if (count != 1) {
             // One that waits in its boot loader is plugged in, but only the repair reaches it.
-            const bool waits = count == 0
-                               && BootDevicesOfModel(uint8_t(kind), UpdateCID.load(), UpdateMID.load()) > 0;
-            refuseUpdate(mouse, waits ? RepairWaitNote : count > 1 ? 2 : 1);
+            RepairWaitDevice = count != 0 ? QString()
+                                           : WaitingDeviceOfModel(uint8_t(kind), UpdateCID.load(), UpdateMID.load(),
+                                                                  mouse ? 0 : DongleType.load());
+            refuseUpdate(mouse, !RepairWaitDevice.isEmpty() ? RepairWaitNote : count > 1 ? 2 : 1);
             break;
         }
         bool found = false;
@@ -256,7 +258,7 @@ QString FormSetting::noteText(bool mouse, int noteCode) const
     case 1: return mouse ? WiredModeText : NoDeviceText;
     case 2: return SameDeviceText;
     case 3: return BadFileText;
-    case RepairWaitNote: return RepairWaitText;
+    case RepairWaitNote: return RepairWaitText.arg(RepairDeviceName(RepairWaitDevice));
     default: return QString();
     }
 }
@@ -301,7 +303,7 @@ void FormSetting::showUpdateState(bool mouse)
         button->setText(VerNewText);
         setUpdateStyle(button, false);
     } else if (state == UpdateSucceeded) {
-        PassFailRecordOn();
+        // Its record went with the success report (PassFailRecordOn).
         setUpdateStyle(button, false);
         (mouse ? MouseNewFirmware : ReceiverUpdateAvailable) = 0;
     }

@@ -11,6 +11,7 @@
 #include "common/UserConfig.h"
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
+#include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/QuitRefusal.h"
 
@@ -25,21 +26,6 @@ namespace {
 
 // How often the dialog looks whether its upgrade went silent.
 constexpr int WatchdogCheckMs = 1000;
-
-// The catalogue group "Drive" + n of the first model whose "MID" is `mid`; empty when none.
-QString groupOfMid(int mid)
-{
-    UserConfig* config = UserConfig::instance();
-    const int total = config->value(QStringLiteral("Option"), QStringLiteral("DeviceTotal")).toInt();
-    for (int n = 1; n <= total; ++n) {
-        const QString group = QStringLiteral("Drive") + QString::number(n);
-        bool number = false;
-        const int groupMid = config->value(group, QStringLiteral("MID")).toInt(&number);
-        if (number && groupMid == mid)
-            return group;
-    }
-    return QString();
-}
 
 // Keeps watching a repair whose dialog was closed before its final report, so a library that
 // never finishes still gives the firmware back to the online poll.
@@ -129,7 +115,7 @@ QStringList UpDateRepair::recordFromImage() const
         return {};
     int type = 0;
     if (header.kind == FirmwareFiles::ReceiverKind) {
-        const QString group = groupOfMid(header.mid);
+        const QString group = CatalogueGroupOfMid(header.mid);
         for (int t : {1, 2, 4}) {
             const QString name = group.isEmpty() ? QString()
                                                  : UserConfig::instance()->value(group, FirmwareFiles::ReceiverModelKey(t));
@@ -143,60 +129,66 @@ QStringList UpDateRepair::recordFromImage() const
             QString::number(header.mid)};
 }
 
+QByteArray UpDateRepair::chooseRecordedDevice()
+{
+    QStringList records = ReadFailRecords();
+    if (!records.isEmpty() && ParseFailRecord(records.first()).isEmpty())
+        RemoveFailRecord(records.takeFirst());  // malformed: nothing can be repaired from it
+    QString several;
+    QString damaged;
+    QString noImage;
+    QStringList absent;
+    for (const QString& record : qAsConst(records)) {
+        const QStringList fields = ParseFailRecord(record);
+        // No model of that MID: the record stays for a catalogue that knows it.
+        if (CatalogueGroupOfMid(fields.at(3).toInt()).isEmpty())
+            continue;
+        QList<QByteArray> images;
+        bool refused = false;
+        const FirmwareFiles::FirmwareQuery query{uint8_t(fields.at(0).toInt()), QString(), RepairImageName(record),
+                                                 uint8_t(fields.at(2).toInt()), uint8_t(fields.at(3).toInt())};
+        if (!FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images, query, &refused)) {
+            (refused ? damaged : noImage) = record;
+            continue;
+        }
+        // The search for this very image: a device of another type is never counted, nor sent it.
+        const int count = BootDevicesForImage(images.value(0));
+        if (count == 1) {
+            m_images = images;
+            SetRepairFailRecord(fields);
+            return images.value(0);
+        }
+        if (count > 1 && several.isEmpty())
+            several = record;
+        else if (count == 0)
+            absent << record;
+    }
+    if (!several.isEmpty())
+        showMessage(SameDeviceText.arg(RepairDeviceName(several)));
+    else if (!damaged.isEmpty())
+        showMessage(BadFileText);
+    else if (!noImage.isEmpty())
+        showMessage(NoImageText.arg(RepairDeviceName(noImage)));
+    else if (!absent.isEmpty())
+        showMessage(NoDeviceText.arg(RepairDeviceName(absent.first())));  // one: the text is short
+    return QByteArray();
+}
+
 void UpDateRepair::RunUpgrade()
 {
     if (!m_armed)
         return;
-    if (!m_repairMode) {
-        const QString stored = ReadFailRecord();
-        const QStringList fields = ParseFailRecord(stored);
-        if (fields.isEmpty()) {
-            RemoveFailRecord();  // missing or malformed: nothing can be repaired from it
-            return;
-        }
-        const QString group = groupOfMid(fields.at(3).toInt());
-        if (group.isEmpty())
-            return;  // no model of that MID: the record stays for a catalogue that knows it
-        const int kind = fields.at(0).toInt();
-        QString model;
-        if (kind != FirmwareFiles::ReceiverKind) {
-            model = UserConfig::instance()->value(group, QStringLiteral("MM"));
-        } else {
-            const QString key = FirmwareFiles::ReceiverModelKey(fields.at(1).toInt());
-            if (!key.isEmpty())
-                model = UserConfig::instance()->value(group, key);
-        }
-        bool refused = false;
-        const bool found = FirmwareFiles::CheckRepairFirmwareFile(
-            FirmwareFiles::BinFolder(), m_images,
-            {uint8_t(kind), QString(), model, uint8_t(fields.at(2).toInt()),
-             uint8_t(UserConfig::instance()->value(group, QStringLiteral("MID")).toInt())},
-            &refused);
-        if (!found) {
-            if (refused)
-                showMessage(BadFileText);
-            return;
-        }
-        SetRepairFailRecord(fields);
-    } else {
-        SetRepairFailRecord(recordFromImage());
-    }
-
-    const QByteArray image = m_images.value(0);
+    const QByteArray image = m_repairMode ? m_images.value(0) : chooseRecordedDevice();
     FirmwareFiles::FirmwareHeader header;
     if (!FirmwareFiles::ReadHeader(image, &header))
         return;  // nothing that was not checked is ever sent
-    const auto* bytes = reinterpret_cast<const uint8_t*>(image.constData());
-    int count = 5;
-    AskUnlessQuitting([&] { UsbUpgradeC_FindBootDevices(bytes, uint32_t(image.size()), &count); });
-    if (!m_repairMode && count != 1) {
-        showMessage(count == 0 ? NoDeviceText : SameDeviceText);
-        return;
-    }
+    if (m_repairMode)
+        SetRepairFailRecord(recordFromImage());
 
     FirmwareIdle = 0;
     ui->ToolText->setText(UpdateNotMoveText);
     BeginRepairUpgrade(image);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.constData());
     AskUnlessQuitting([&] { UsbUpgrade_Start(bytes, uint32_t(image.size()), OnRepairStatus, 10000); });
     m_armed = false;
     ui->spinBox->show();
@@ -242,7 +234,7 @@ void UpDateRepair::SlotChangeLanguage(int index)
 {
     const QStringList known{QStringLiteral("ToolText"),   QStringLiteral("NewHong"),    QStringLiteral("UpdateNotMove"),
                             QStringLiteral("NoDevice"),   QStringLiteral("SameDevice"), QStringLiteral("UpdateFail"),
-                            QStringLiteral("UpdateSuccess"), QStringLiteral("BadFile")};
+                            QStringLiteral("UpdateSuccess"), QStringLiteral("BadFile"),    QStringLiteral("NoImage")};
     loadLanguageSection(index, QStringLiteral("AutoRepair"), known, [this](const QString& element, const QString& text) {
         if (element == QLatin1String("ToolText"))
             ui->ToolText->setText(text);
@@ -260,5 +252,7 @@ void UpDateRepair::SlotChangeLanguage(int index)
             UpdateSuccessText = text;
         else if (element == QLatin1String("BadFile"))
             BadFileText = text;
+        else if (element == QLatin1String("NoImage"))
+            NoImageText = text;
     });
 }

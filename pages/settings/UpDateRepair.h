@@ -10,9 +10,10 @@ namespace Ui {
 class UpDateRepair;
 }
 
-// The automatic-repair dialog: repeats a failed firmware update. RunUpgrade reads the record the
-// failed update left, chooses the image again, checks that exactly one device waits in boot
-// mode and starts the upgrade with a percentage; the outcome removes or rewrites the record.
+// The automatic-repair dialog: repeats a failed firmware update. RunUpgrade reads the records
+// failed updates left and takes the first device among them that waits alone in boot mode and
+// has its own image, and starts the upgrade with a percentage; the outcome removes that device's
+// record or writes it again.
 // Callers that chose the image themselves put the dialog into repair mode (StartRepair), which
 // skips the record and the device count. Building the dialog starts nothing.
 class UpDateRepair : public OwnedDialog {
@@ -50,6 +51,9 @@ private:
     void showMessage(const QString& text);
     // The record a failure in repair mode writes: taken from the held image's header.
     QStringList recordFromImage() const;
+    // The image for the first recorded device that waits alone in its boot loader, its record
+    // held for the repair; else empty, and the dialog says why (which device).
+    QByteArray chooseRecordedDevice();
 
     Ui::UpDateRepair* ui;
     QList<QByteArray> m_images;
@@ -63,5 +67,6 @@ private:
     QString UpdateFailText;
     QString UpdateSuccessText;
     QString BadFileText;
+    QString NoImageText;
     QTimer* m_watchdog = nullptr;
 };

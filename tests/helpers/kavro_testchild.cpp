@@ -195,7 +195,9 @@ int updateThenStop(uint8_t kind, uint8_t mid, const char* how, bool written)
     g_killAtFirstReport = std::strcmp(how, "kill") == 0;
     if (written && !writeEveryDevice())
         return 1;
-    const QByteArray image = SimScript::makeFirmware(0x0107, kind, SimScript::Cid, mid);
+    // The scenarios' receiver of a model is a 4 kHz one: its boot loader takes only that image.
+    const QByteArray model = kind == 211 ? QByteArray("KVR-4K") : QByteArray("KM");
+    const QByteArray image = SimScript::makeFirmware(0x0107, kind, SimScript::Cid, mid, model);
     if (UsbUpgrade_Start(reinterpret_cast<const uint8_t*>(image.constData()), uint32_t(image.size()), countReport,
                          10000) != 1
         || !waitForReport(g_progressReports))

@@ -42,7 +42,8 @@ FirmwareWorld::~FirmwareWorld()
 
 QString FirmwareWorld::failRecord()
 {
-    return Registry::value(QString::fromLatin1(MouseVersionRegistryKey), FailRecordName).toString();
+    // The changes a library thread handed over are made first, as the program's reads do.
+    return ReadFailRecord();
 }
 
 void FirmwareWorld::setFailRecord(const QString& record)

@@ -1,0 +1,351 @@
+#include "device/RepairRecords.h"
+
+#include "common/Registry.h"
+#include "common/UserConfig.h"
+#include "device/DataCallback.h"
+#include "device/FirmwareFiles.h"
+#include "device/FirmwareUpgrade.h"
+#include "device/Worker.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
+
+#include <atomic>
+
+namespace {
+
+const QString FirstName = QStringLiteral("UpdateFailInfo");
+const QString MoreName = QStringLiteral("UpdateFailInfoMore");
+const QChar Separator = QLatin1Char(';');
+
+QString registryKey()
+{
+    return QString::fromLatin1(MouseVersionRegistryKey);
+}
+
+std::atomic<unsigned> g_upgradeEpoch{0};
+
+QMutex g_pendingLock;
+QList<std::function<void()>> g_pending;  // guarded by g_pendingLock
+
+bool onGuiThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+QStringList readStored()
+{
+    QStringList records;
+    const QString first = Registry::value(registryKey(), FirstName).toString();
+    if (!first.isEmpty())
+        records << first;
+    const QStringList more = Registry::value(registryKey(), MoreName).toString().split(Separator, Qt::SkipEmptyParts);
+    for (const QString& record : more) {
+        if (ParseFailRecord(record).isEmpty())
+            continue;  // a damaged list loses only its damaged part
+        bool known = false;
+        for (const QString& kept : qAsConst(records))
+            known = known || SameRepairDevice(kept, record);
+        if (!known)
+            records << record;
+    }
+    return records;
+}
+
+// Writes only the values that change: the first record keeps its one value.
+void writeStored(const QStringList& records)
+{
+    const QString first = records.value(0);
+    const QString more = records.mid(1).join(Separator);
+    if (first != Registry::value(registryKey(), FirstName).toString()) {
+        if (first.isEmpty())
+            Registry::remove(registryKey(), FirstName);
+        else
+            Registry::setValue(registryKey(), FirstName, first);
+    }
+    if (more != Registry::value(registryKey(), MoreName).toString()) {
+        if (more.isEmpty())
+            Registry::remove(registryKey(), MoreName);
+        else
+            Registry::setValue(registryKey(), MoreName, more);
+    }
+}
+
+void makeHandedOverChanges()
+{
+    for (;;) {
+        std::function<void()> change;
+        {
+            QMutexLocker lock(&g_pendingLock);
+            if (g_pending.isEmpty())
+                return;
+            change = g_pending.takeFirst();
+        }
+        change();
+    }
+}
+
+QStringList withoutDevice(QStringList records, const QString& record)
+{
+    for (int i = records.size() - 1; i >= 0; --i) {
+        if (SameRepairDevice(records.at(i), record))
+            records.removeAt(i);
+    }
+    return records;
+}
+
+// A device of the record's model is in the scan, in whatever state.
+bool attachedDevice(const QStringList& fields, const QList<DeviceAllInfo>& attached)
+{
+    const int kind = fields.at(0).toInt();
+    const int type = fields.at(1).toInt();
+    for (const DeviceAllInfo& device : attached) {
+        if ((device.cid == 0 && device.mid == 0) || device.cid != fields.at(2).toInt() || device.mid != fields.at(3).toInt())
+            continue;
+        if (kind == FirmwareFiles::MouseKind || (device.cableFlag == 0 && ReceiverTypeOfKind(device.kind) == type))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool SameRepairDevice(const QString& a, const QString& b)
+{
+    const QStringList x = ParseFailRecord(a);
+    const QStringList y = ParseFailRecord(b);
+    if (x.isEmpty() || y.isEmpty())
+        return a == b;
+    const int kind = x.at(0).toInt();
+    return kind == y.at(0).toInt() && x.at(2).toInt() == y.at(2).toInt() && x.at(3).toInt() == y.at(3).toInt()
+           && (kind != FirmwareFiles::ReceiverKind || x.at(1).toInt() == y.at(1).toInt());
+}
+
+QStringList ReadFailRecords()
+{
+    if (onGuiThread())
+        makeHandedOverChanges();
+    return readStored();
+}
+
+QString ReadFailRecord()
+{
+    return ReadFailRecords().value(0);
+}
+
+namespace {
+
+// Runs `change` where the record changes are made: at once on the GUI thread, else handed to
+// it, after the changes handed over before.
+void changeFailRecords(const std::function<void()>& change)
+{
+    if (onGuiThread()) {
+        makeHandedOverChanges();
+        change();
+        return;
+    }
+    {
+        QMutexLocker lock(&g_pendingLock);
+        g_pending.append(change);
+    }
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [] { makeHandedOverChanges(); }, Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void MakeHandedOverRecordChanges()
+{
+    if (onGuiThread())
+        makeHandedOverChanges();
+}
+
+void WriteFailRecord(const QString& record)
+{
+    changeFailRecords([record] { writeStored(QStringList{record} + withoutDevice(readStored(), record)); });
+}
+
+void RemoveFailRecord(const QString& record)
+{
+    changeFailRecords([record] { writeStored(withoutDevice(readStored(), record)); });
+}
+
+void NoteUpgradeStartOrEnd()
+{
+    ++g_upgradeEpoch;
+}
+
+bool BootCensus::current() const
+{
+    return answered && epoch == g_upgradeEpoch.load();
+}
+
+bool BootCensus::modelWaits(const QString& record) const
+{
+    const QStringList fields = ParseFailRecord(record);
+    for (const WaitingDevice& device : waiting) {
+        const QStringList other = ParseFailRecord(device.record);
+        if (!fields.isEmpty() && fields.at(0) == other.at(0) && fields.at(2) == other.at(2) && fields.at(3) == other.at(3))
+            return true;
+    }
+    return false;
+}
+
+bool BootCensus::deviceWaits(const QString& record) const
+{
+    for (const WaitingDevice& device : waiting) {
+        if (SameRepairDevice(device.record, record))
+            return true;
+    }
+    return false;
+}
+
+QStringList BootCensus::records(bool imageFits) const
+{
+    QStringList found;
+    for (const WaitingDevice& device : waiting) {
+        if (device.imageFits == imageFits)
+            found << device.record;
+    }
+    return found;
+}
+
+QString CatalogueGroupOfMid(int mid)
+{
+    UserConfig* config = UserConfig::instance();
+    const int total = config->value(QStringLiteral("Option"), QStringLiteral("DeviceTotal")).toInt();
+    for (int n = 1; n <= total; ++n) {
+        const QString group = QStringLiteral("Drive") + QString::number(n);
+        bool number = false;
+        const int groupMid = config->value(group, QStringLiteral("MID")).toInt(&number);
+        if (number && groupMid == mid)
+            return group;
+    }
+    return QString();
+}
+
+QString RepairImageName(const QString& record)
+{
+    const QStringList fields = ParseFailRecord(record);
+    const QString group = fields.isEmpty() ? QString() : CatalogueGroupOfMid(fields.at(3).toInt());
+    if (group.isEmpty())
+        return QString();
+    if (fields.at(0).toInt() != FirmwareFiles::ReceiverKind)
+        return UserConfig::instance()->value(group, QStringLiteral("MM"));
+    const QString key = FirmwareFiles::ReceiverModelKey(fields.at(1).toInt());
+    return key.isEmpty() ? QString() : UserConfig::instance()->value(group, key);
+}
+
+QString RepairDeviceName(const QString& record)
+{
+    const QStringList fields = ParseFailRecord(record);
+    if (fields.isEmpty())
+        return QString();
+    const QString group = CatalogueGroupOfMid(fields.at(3).toInt());
+    const QString model = group.isEmpty() ? QString() : UserConfig::instance()->value(group, QStringLiteral("MM"));
+    if (model.isEmpty())
+        return QStringLiteral("MID %1").arg(fields.at(3).toInt());
+    if (fields.at(0).toInt() != FirmwareFiles::ReceiverKind)
+        return model;
+    const QString image = RepairImageName(record);
+    return QStringLiteral("%1 (%2)").arg(image.isEmpty() ? QStringLiteral("?") : image, model);
+}
+
+QString RepairDeviceNames(const QStringList& records)
+{
+    QStringList names;
+    for (const QString& record : records) {
+        const QString name = RepairDeviceName(record);
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+BootCensus TakeBootCensus()
+{
+    BootCensus census;
+    census.epoch = g_upgradeEpoch.load();
+    UserConfig* config = UserConfig::instance();
+    bool number = false;
+    const int cid = config->value(QStringLiteral("Option"), QStringLiteral("CID")).toInt(&number);
+    if (!number || cid < 0 || cid > 0xFF)
+        return census;
+    const int models = config->modelCount();
+    for (int index = 0; index < models; ++index) {
+        const int mid = config->value(QStringLiteral("Drive") + QString::number(index + 1), QStringLiteral("MID")).toInt(&number);
+        if (!number || mid < 0 || mid > 0xFF)
+            continue;
+        QStringList records{QStringLiteral("%1,0,%2,%3").arg(FirmwareFiles::MouseKind).arg(cid).arg(mid)};
+        for (const int type : {1, 2, 4})
+            records << QStringLiteral("%1,%2,%3,%4").arg(FirmwareFiles::ReceiverKind).arg(type).arg(cid).arg(mid);
+        for (const QString& record : qAsConst(records)) {
+            const QString name = RepairImageName(record);
+            const uint8_t kind = uint8_t(ParseFailRecord(record).at(0).toInt());
+            if (name.isEmpty() && kind == FirmwareFiles::ReceiverKind)
+                continue;  // the model has no receiver of that type
+            // The library finds waiting devices by an image's header: kind, CID, MID and name.
+            const int count = BootDevicesForImage(FirmwareFiles::MakeHeader({0, kind, uint8_t(cid), uint8_t(mid), name}));
+            if (count < 0)
+                return census;
+            if (count == 0)
+                continue;
+            WaitingDevice device{record, count, false};
+            // Only an image that the same search counts the device for is ever offered.
+            QList<QByteArray> images;
+            if (FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images,
+                                                       {kind, QString(), name, uint8_t(cid), uint8_t(mid)}))
+                device.imageFits = BootDevicesForImage(images.value(0)) > 0;
+            census.waiting << device;
+        }
+    }
+    census.answered = true;
+    return census;
+}
+
+void ReconcileFailRecords(const BootCensus& census, const QList<DeviceAllInfo>& attached, bool dropStale)
+{
+    if (!census.current() || UpgradeRunning())
+        return;
+    const QStringList records = ReadFailRecords();
+    const bool anotherWaits = !census.records(true).isEmpty();
+    QStringList kept;
+    for (const QString& record : records) {
+        const QStringList fields = ParseFailRecord(record);
+        if (fields.isEmpty() || census.deviceWaits(record) || CatalogueGroupOfMid(fields.at(3).toInt()).isEmpty()) {
+            kept << record;  // malformed (the repair removes it), waiting, or of a model not known
+            continue;
+        }
+        if (dropStale && FailRecordIsStale(record, attached, &census))
+            continue;
+        if (anotherWaits && !census.modelWaits(record) && !attachedDevice(fields, attached))
+            continue;  // gone: it gives way to a device that waits
+        kept << record;
+    }
+    for (const QString& record : census.records(true)) {
+        if (withoutDevice(kept, record).size() == kept.size())
+            kept << record;
+    }
+    if (kept != records)
+        writeStored(kept);
+}
+
+void PassFailRecordOn(const QString& own, const std::function<void(bool)>& done)
+{
+    NoteUpgradeStartOrEnd();
+    const BootCensus census = TakeBootCensus();
+    changeFailRecords([own, census, done] {
+        QStringList records = withoutDevice(readStored(), own);
+        if (census.answered) {
+            for (const QString& record : census.records(true)) {
+                if (withoutDevice(records, record).size() == records.size())
+                    records << record;
+            }
+        }
+        writeStored(records);
+        if (done)
+            done(!records.isEmpty());
+    });
+}

@@ -1,0 +1,90 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+#include "common/DeviceAllInfo.h"
+
+// The failed-update records, one per device left in its boot loader, and the library's census
+// of the devices that wait there. A record is "kind,type,CID,MID" (kind 210 mouse, 211
+// receiver; type 1, 2 or 4 names a receiver's type, for a mouse it is only the connection its
+// update ran over).
+
+// Both records name the same device: same kind, CID and MID, and for a receiver the same type.
+// Records that are not four numbers are the same only when they are equal.
+bool SameRepairDevice(const QString& a, const QString& b);
+
+// The records kept: the one of the value "UpdateFailInfo" first (the one value that stored
+// files and earlier versions read; left as it stands, also when it is malformed, for the repair
+// to remove), then the well-formed ones kept beside it in "UpdateFailInfoMore" (";" between
+// them). Any thread; on the GUI thread the changes handed over to it are made first.
+QStringList ReadFailRecords();
+// The first record alone: what the value "UpdateFailInfo" holds, "" when nothing is recorded.
+QString ReadFailRecord();
+
+// Changes made from any thread without waiting there: off the GUI thread they are handed to it
+// and made there in their order (before any read there), so each sees the one before.
+// The device's record becomes the first one (in place of one it had); the others stay.
+void WriteFailRecord(const QString& record);
+// Removes the record of that device only.
+void RemoveFailRecord(const QString& record);
+// Makes the changes still handed over now (GUI thread): for the end of the program.
+void MakeHandedOverRecordChanges();
+
+// A device that waits in its boot loader, as the library's boot-device search found it: its
+// record (the exact receiver type: the search is made with the name of that type's image) and
+// whether a repair image of that very type was found that the search counts the device for.
+struct WaitingDevice {
+    QString record;
+    int count = 0;
+    bool imageFits = false;
+};
+struct BootCensus {
+    bool answered = false;  // false: the library gave no answer (or the quit has begun)
+    QList<WaitingDevice> waiting;
+    unsigned epoch = 0;  // UpgradeEpoch() when it began
+
+    // No upgrade began or ended since it began: it still tells what waits.
+    bool current() const;
+
+    // A device of the record's kind and model waits (of any receiver type).
+    bool modelWaits(const QString& record) const;
+    // The device the record names waits (the same device, SameRepairDevice).
+    bool deviceWaits(const QString& record) const;
+    // The records of the waiting devices an image fits, or of those none fits.
+    QStringList records(bool imageFits) const;
+};
+
+// Counts the starts and ends of upgrades (any thread): a census taken across one is out of date.
+void NoteUpgradeStartOrEnd();
+
+// Asks the library for every catalogue model's mouse and receiver types that wait in their boot
+// loaders (one search per model and kind, per receiver type), and looks for their repair
+// images. Any thread; meant for one off the GUI thread.
+BootCensus TakeBootCensus();
+
+// The records after a census: a device that waits and has a fitting image gets a record where
+// it has none; a record of a known model whose device is neither attached nor waiting gives way
+// (goes) while another device waits; with `dropStale`, a stale record (FailRecordIsStale by the
+// census) goes too. Records of a model the catalogue does not know stay. Nothing changes while
+// an update or a repair runs, or when the census got no answer or is out of date. GUI thread.
+void ReconcileFailRecords(const BootCensus& census, const QList<DeviceAllInfo>& attached, bool dropStale);
+
+// An update or a repair of `own`'s device ended well: its record goes, and every device that
+// waits with a fitting image keeps or gets one. `done` runs after the change, where it was
+// made, told whether any record is left. Any thread (the census is taken on the calling one).
+void PassFailRecordOn(const QString& own, const std::function<void(bool recordsLeft)>& done = {});
+
+// The name the texts give the device of a record: a mouse by its catalogue model ("KVM-PICO"), a
+// receiver by its type's image and its model ("KVR-1K (KVM-PICO)"); "MID n" for a model the
+// catalogue does not know; empty for a malformed record.
+QString RepairDeviceName(const QString& record);
+// The names of several records, ", " between them, malformed ones left out.
+QString RepairDeviceNames(const QStringList& records);
+// The catalogue group of the first model with that MID; empty when none.
+QString CatalogueGroupOfMid(int mid);
+// The catalogue's image name for a record's device (MM for a mouse, DM, D2M or D4M for a
+// receiver's type); empty when the catalogue has none.
+QString RepairImageName(const QString& record);
