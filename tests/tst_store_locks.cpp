@@ -215,6 +215,7 @@ private slots:
     void installerLanguageWithHalfWrittenLocks();
     void exitRightAfterAHandedOverWrite();
     void quitSignalWhileAWriteWaits();
+    void secondQuitSignalEndsAHungQuitAtOnce();
 
 private:
     // Starts the program as a child in `mode` on the update scenario.
@@ -406,6 +407,34 @@ void StoreLocksTest::quitSignalWhileAWriteWaits()
         + " s later: the program ends now, with status " + QByteArray::number(cutShort) + "\n";
     QVERIFY2(run.err.count(line) == 1, run.err.constData());
     QVERIFY2(endedAfter >= QuitSignals::GraceMs - 1000, qPrintable(QString::number(endedAfter)));
+}
+
+// A second quit signal (a user who presses Ctrl+C again) does not wait for the watcher: the
+// system ends the program at once, by that signal.
+void StoreLocksTest::secondQuitSignalEndsAHungQuitAtOnce()
+{
+    TestEnv env;
+    QVERIFY(QDir().mkpath(versionStore() + QStringLiteral(".lock")));
+    QProcess child;
+    start(child, env, "hung-write");
+    QByteArray out;
+    QVERIFY2(waitForLine(child, "WRITING", &out, 60000), out.constData());
+    QTest::qWait(500);
+    ::kill(pid_t(child.processId()), SIGINT);
+    QTest::qWait(500);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(child.processId()), SIGINT);
+    const bool ended = child.waitForFinished(QuitSignals::GraceMs + 10000);
+    const qint64 endedAfter = clock.elapsed();
+    const Run run = finish(child, out, false);
+    QVERIFY2(ended, "the program had not ended after the second SIGINT");
+    QVERIFY2(!run.normalExit, qPrintable(QStringLiteral("ended by itself with status %1: %2")
+                                             .arg(run.status)
+                                             .arg(QString::fromUtf8(run.err))));
+    QVERIFY2(endedAfter < QuitSignals::GraceMs / 2,
+             qPrintable(QStringLiteral("ended %1 ms after the second signal").arg(endedAfter)));
+    QVERIFY2(!run.err.contains("the quit that"), run.err.constData());
 }
 
 int main(int argc, char* argv[])
