@@ -221,6 +221,9 @@ private:
     // Starts the program as a child in `mode` on the update scenario.
     static void start(QProcess& child, const TestEnv& env, const QByteArray& mode,
                       const QProcessEnvironment& extra = QProcessEnvironment());
+    // Starts the program in "hung-write" with a folder where the version store's lock goes, and
+    // gives it a moment in its write, which then waits for ever.
+    static void startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out);
     // Sends SIGTERM (as a logout does) and waits for the end.
     static Run finish(QProcess& child, QByteArray out, bool signal = true);
 };
@@ -232,6 +235,14 @@ void StoreLocksTest::start(QProcess& child, const TestEnv& env, const QByteArray
         environment.insert(name, extra.value(name));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
+}
+
+void StoreLocksTest::startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out)
+{
+    QVERIFY(QDir().mkpath(versionStore() + QStringLiteral(".lock")));
+    start(child, env, "hung-write");
+    QVERIFY2(waitForLine(child, "WRITING", out, 60000), out->constData());
+    QTest::qWait(500);
 }
 
 Run StoreLocksTest::finish(QProcess& child, QByteArray out, bool signal)
@@ -383,12 +394,11 @@ void StoreLocksTest::exitRightAfterAHandedOverWrite()
 void StoreLocksTest::quitSignalWhileAWriteWaits()
 {
     TestEnv env;
-    QVERIFY(QDir().mkpath(versionStore() + QStringLiteral(".lock")));
     QProcess child;
-    start(child, env, "hung-write");
     QByteArray out;
-    QVERIFY2(waitForLine(child, "WRITING", &out, 60000), out.constData());
-    QTest::qWait(500);
+    startHungWrite(child, env, &out);
+    if (QTest::currentTestFailed())
+        return;
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(child.processId()), SIGTERM);
@@ -414,12 +424,11 @@ void StoreLocksTest::quitSignalWhileAWriteWaits()
 void StoreLocksTest::secondQuitSignalEndsAHungQuitAtOnce()
 {
     TestEnv env;
-    QVERIFY(QDir().mkpath(versionStore() + QStringLiteral(".lock")));
     QProcess child;
-    start(child, env, "hung-write");
     QByteArray out;
-    QVERIFY2(waitForLine(child, "WRITING", &out, 60000), out.constData());
-    QTest::qWait(500);
+    startHungWrite(child, env, &out);
+    if (QTest::currentTestFailed())
+        return;
     ::kill(pid_t(child.processId()), SIGINT);
     QTest::qWait(500);
     QElapsedTimer clock;
