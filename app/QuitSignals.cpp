@@ -29,12 +29,13 @@ void setHandler(void (*handler)(int))
         sigaction(number, &action, nullptr);
 }
 
-// Async-signal-safe: a write and the default handlers back, nothing else.
-void onQuitSignal(int)
+// Async-signal-safe: a write and the default handlers back, nothing else. The byte is the
+// signal's number, for the watcher's line.
+void onQuitSignal(int number)
 {
     const int savedErrno = errno;
     setHandler(SIG_DFL);
-    const char byte = 1;
+    const char byte = char(number);
     for (const std::atomic<int>* end : {&wakeFd, &watchFd}) {
         const int fd = end->load();
         if (fd >= 0)
@@ -43,7 +44,7 @@ void onQuitSignal(int)
     errno = savedErrno;
 }
 
-// The watcher's byte: 1 for a quit signal, 0 for the end of the QuitSignals object; -1 for none.
+// The watcher's byte: a quit signal's number, 0 for the end of the QuitSignals object; -1 for none.
 int readWatchByte(int fd, int timeoutMs)
 {
     pollfd wait{fd, POLLIN, 0};
@@ -57,7 +58,43 @@ int readWatchByte(int fd, int timeoutMs)
     return got == 1 ? byte : 0;  // a closed pipe or an error: no more watching
 }
 
-// Async-signal-safe where it ends the process: the GUI thread may hold any lock meanwhile.
+const char* signalName(int number)
+{
+    switch (number) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "a quit signal";
+    }
+}
+
+// Appends text to the line at `at`, never past `end`.
+char* append(char* at, const char* end, const char* text)
+{
+    while (*text && at < end)
+        *at++ = *text++;
+    return at;
+}
+
+char* appendNumber(char* at, const char* end, int number)
+{
+    char digits[12];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + number % 10);
+        number /= 10;
+    } while (number > 0 && count < int(sizeof digits));
+    while (count > 0 && at < end)
+        *at++ = digits[--count];
+    return at;
+}
+
+// Async-signal-safe where it ends the process: the GUI thread may hold any lock meanwhile (the
+// allocator's too), so the line is put together without one.
 void watchTheQuit(int fd)
 {
     int byte = -1;
@@ -65,6 +102,7 @@ void watchTheQuit(int fd)
         byte = readWatchByte(fd, -1);
     if (byte == 0)
         return;
+    const int signalNumber = byte;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(QuitSignals::GraceMs);
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -73,9 +111,19 @@ void watchTheQuit(int fd)
         if (readWatchByte(fd, int(left.count())) == 0)
             return;
     }
-    static const char line[] = "the quit did not end within its time: the program ends now\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, sizeof line - 1);
-    ::_exit(0);
+    // Cut short, the quit did not do all it had to: a fault, never a success.
+    const int status = QuitSignals::cutShortStatus(signalNumber);
+    char line[160];
+    const char* end = line + sizeof line - 1;
+    char* at = append(line, end, "the quit that ");
+    at = append(at, end, signalName(signalNumber));
+    at = append(at, end, " asked for had not ended ");
+    at = appendNumber(at, end, QuitSignals::GraceMs / 1000);
+    at = append(at, end, " s later: the program ends now, with status ");
+    at = appendNumber(at, end, status);
+    *at++ = '\n';
+    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size_t(at - line));
+    ::_exit(status);
 }
 
 }  // namespace

@@ -14,12 +14,15 @@ class QWidget;
 // nothing is installed, and the signals end the program as before.
 //
 // The quit must not hang on what the GUI thread waits for (a settings lock that is never given
-// back, whatever else): a watcher thread ends the process with status 0 when it has not ended
-// GraceMs after the first signal, with one line on standard error.
+// back, whatever else): a watcher thread ends the process when it has not ended GraceMs after
+// the first signal, with one line on standard error naming the signal whose quit it waited
+// for, and with the status a shell gives a process that signal ended (128 + its number), never 0:
+// a quit cut short is a fault, never a success.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:
     static constexpr int GraceMs = 10000;
+    static constexpr int cutShortStatus(int signalNumber) { return 128 + signalNumber; }
 
     explicit QuitSignals(QObject* parent = nullptr);
     ~QuitSignals() override;

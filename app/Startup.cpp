@@ -22,10 +22,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QStringList>
 #include <QWidget>
-
-#include <algorithm>
-#include <iterator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -83,10 +81,14 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     }
     // This is the only copy now: a lock file of a settings store that no process holds is one
     // that a killed copy left (or a copy of the settings brought along).
-    const StoreLock locks[] = {Registry::clearAbandonedLock(QString::fromLatin1(MouseVersionRegistryKey)),
-                               Registry::clearAbandonedLock(DialogMain::installerRegistryPath()),
-                               clearAbandonedStoreLock(userDir + QStringLiteral("/Macro.ini"))};
-    const bool lockInTheWay = std::find(std::begin(locks), std::end(locks), StoreLock::Unusable) != std::end(locks);
+    const QString stores[] = {Registry::settingsFile(QString::fromLatin1(MouseVersionRegistryKey)),
+                              Registry::settingsFile(DialogMain::installerRegistryPath()),
+                              userDir + QStringLiteral("/Macro.ini")};
+    QStringList locksInTheWay;
+    for (const QString& store : stores) {
+        if (clearAbandonedStoreLock(store) == StoreLock::Unusable)
+            locksInTheWay << store + QStringLiteral(".lock");
+    }
 
     // Before the top window: a crash on the choice page, or while it is built, is reported too.
     CrashHandler().install();
@@ -95,8 +97,8 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
         UserFolderFail notice;
         if (!runStartNotice(notice, *quitSignals))
             return 0;
-    } else if (lockInTheWay) {
-        UserFolderFail notice(UserFolderFail::Reason::StoreLock);
+    } else if (!locksInTheWay.isEmpty()) {
+        UserFolderFail notice(locksInTheWay);
         if (!runStartNotice(notice, *quitSignals))
             return 0;
     }

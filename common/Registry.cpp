@@ -248,16 +248,6 @@ void writeBeforeTheEnd()
         storeWritesLost(it.key(), it.value());
 }
 
-void setValueWithoutWaiting(const QString& registryPath, const QString& name, const QVariant& value)
-{
-    write(registryPath, name, value, false);
-}
-
-void removeWithoutWaiting(const QString& registryPath, const QString& name)
-{
-    write(registryPath, name, QVariant(), true);
-}
-
 StoreLock clearAbandonedLock(const QString& registryPath)
 {
     const QString file = mapPath(registryPath).file;

@@ -8,32 +8,26 @@
 // A registry path "HKEY_CURRENT_USER\Software\<Organisation>\<Application>\<rest>" maps
 // onto the native settings of that organisation and application (on Linux the file
 // "<config folder>/<Organisation>/<Application>.conf"), with <rest> as the group
-// (backslashes become "/"). Each call opens the settings afresh, so it is safe from any
-// thread; writes reach the disk at once, unless the file's lock cannot be taken (see below). A
-// damaged file (a pipe, device or folder, over CheckedFile::SettingsLimit, unreadable) is kept
-// aside and reads as empty.
+// (backslashes become "/"). Safe from any thread. A damaged file (a pipe, device or folder, over
+// CheckedFile::SettingsLimit, unreadable) is kept aside and reads as empty.
 //
 //   Registry::setValue("HKEY_CURRENT_USER\\Software\\Trelm\\Trelm\\Mouse Drive Test", "MouseVer1020", "v1.3");
 namespace Registry {
 
 QVariant value(const QString& registryPath, const QString& name, const QVariant& fallback = QVariant());
-void setValue(const QString& registryPath, const QString& name, const QVariant& value);
-void remove(const QString& registryPath, const QString& name);
 bool contains(const QString& registryPath, const QString& name);
 
-// No write waits more than a moment for the settings file's lock (StoreLockWaitMs): where it
-// cannot be taken (a live process holds it, a folder stands in its place ...), the program says
-// so once on standard error and goes on; the write waits, in its order, and is made as soon as
-// the lock can be taken (tried again every StoreRetryMs on the GUI thread, and at every later
-// read or write there). Meanwhile the reads find the values it writes.
-//
-// For a thread that must not wait for the settings file (a device library callback: its wait
-// holds up the close of its link, and so the quit): the write is handed to the GUI thread and
-// done there, in the order given. On the GUI thread, or with no application, it is done at
-// once. Every read or write on the GUI thread does the handed-over writes still due first, so
-// it finds them done.
-void setValueWithoutWaiting(const QString& registryPath, const QString& name, const QVariant& value);
-void removeWithoutWaiting(const QString& registryPath, const QString& name);
+// A write (a value set or removed) never waits more than a moment. On the GUI thread, or with
+// no application, it is written at once when the settings file's lock can be taken within
+// StoreLockWaitMs. Where it cannot (a live process holds it, a folder stands in its place ...),
+// the program says so once on standard error and goes on; the write waits, in its order, and
+// is made as soon as the lock can be taken (tried again every StoreRetryMs on the GUI thread,
+// and at every later read or write there). From another thread (a device library callback:
+// its wait would hold up the close of its link, and so the quit) the write is handed to the GUI
+// thread and made there, in the order given. Meanwhile the reads on the GUI thread find the
+// values written: each first does the handed-over writes still due.
+void setValue(const QString& registryPath, const QString& name, const QVariant& value);
+void remove(const QString& registryPath, const QString& name);
 // Does the handed-over writes still due, and those that waited for a lock where it can be taken
 // now (GUI thread).
 void writeHandedOver();

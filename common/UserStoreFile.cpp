@@ -54,6 +54,10 @@ bool prepareUserStoreFile(const QString& path, qint64 limit)
 
 namespace {
 
+// A lock no process holds is removed only once it is this old: a younger one may belong to a
+// live writer between its creation and its flock.
+constexpr qint64 YoungLockMs = 1000;
+
 QString nativePath(const QString& path)
 {
     return QDir::toNativeSeparators(path);
@@ -69,11 +73,24 @@ struct LockCheck {
     QString reason;  // for Unusable: what stands there
 };
 
+// Opens the lock file to take its flock: never through a link, never waiting on a pipe put
+// there meanwhile. Read-write where it may be written: where flock is emulated with byte-range
+// locks (NFS), an exclusive one needs a file open for writing. Read-only where it may not (a
+// file of another user's, a read-only file system): a local flock takes it all the same.
+int openLockFile(const QByteArray& name)
+{
+    constexpr int Flags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW;
+    const int fd = ::open(name.constData(), O_RDWR | Flags);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM && errno != EROFS))
+        return fd;
+    return ::open(name.constData(), O_RDONLY | Flags);
+}
+
 // Looks at the lock beside a store once, without waiting for anything, and removes it where no
-// process holds it and it is at least `minAgeMs` old (0: whatever its age). Never opens anything
-// but a regular file, and that without blocking: a pipe put there would stop Qt's reading of
-// the lock's text for ever.
-LockCheck checkLock(const QString& lockPath, qint64 minAgeMs)
+// process holds it and it is at least YoungLockMs old. Never opens anything but a regular file, and that
+// neither through a link nor blocking: a pipe put there would stop Qt's reading of the lock's
+// text for ever.
+LockCheck checkLock(const QString& lockPath)
 {
     const QByteArray name = QFile::encodeName(lockPath);
     struct stat entry {};
@@ -101,10 +118,20 @@ LockCheck checkLock(const QString& lockPath, qint64 minAgeMs)
         return {StoreLock::Unusable, kind + QStringLiteral("a folder")};
     if (!S_ISREG(target.st_mode))
         return {StoreLock::Unusable, kind + QStringLiteral("a pipe, socket or device, not a lock file")};
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (link) {
+        // A link to a file is no lock a live process holds: Qt makes its lock anew (never through
+        // a link) and holds it under its own name. The link's own name goes, unopened; what it
+        // names is never touched.
+        if (::unlink(name.constData()) == 0 || errno == ENOENT)
+            return {};
+        return {StoreLock::Unusable, QStringLiteral("a link that cannot be removed (%1)").arg(errorText(errno))};
+    }
+    const int fd = openLockFile(name);
     if (fd < 0) {
         if (errno == ENOENT)
             return {};  // gone meanwhile
+        if (errno == ELOOP)
+            return {StoreLock::Held, QString()};  // a link now: looked at again at the next write
         return {StoreLock::Unusable, QStringLiteral("a lock file that cannot be opened (%1)").arg(errorText(errno))};
     }
     struct stat opened {};
@@ -122,24 +149,21 @@ LockCheck checkLock(const QString& lockPath, qint64 minAgeMs)
             return {StoreLock::Held, QString()};
         return {StoreLock::Unusable, QStringLiteral("a lock file that cannot be locked (%1)").arg(errorText(error))};
     }
-    if (minAgeMs > 0) {
-        const qint64 modifiedMs = qint64(opened.st_mtim.tv_sec) * 1000 + opened.st_mtim.tv_nsec / 1000000;
-        if (std::llabs(QDateTime::currentMSecsSinceEpoch() - modifiedMs) < minAgeMs) {
-            ::close(fd);
-            return {StoreLock::Held, QString()};
-        }
+    const qint64 modifiedMs = qint64(opened.st_mtim.tv_sec) * 1000 + opened.st_mtim.tv_nsec / 1000000;
+    if (std::llabs(QDateTime::currentMSecsSinceEpoch() - modifiedMs) < YoungLockMs) {
+        ::close(fd);
+        return {StoreLock::Held, QString()};
     }
     // Still the file looked at (not one made anew after another hand removed it): else it is
     // looked at again at the next write.
     struct stat now {};
-    if ((link ? ::stat(name.constData(), &now) : ::lstat(name.constData(), &now)) != 0
-        || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
+    if (::lstat(name.constData(), &now) != 0 || now.st_dev != opened.st_dev || now.st_ino != opened.st_ino) {
         ::close(fd);
         return {StoreLock::Held, QString()};
     }
     // No process holds it: left by one that ended (killed while it wrote it, or its pid now
     // another's or the program's own), or copied there. Removed while the flock is kept, so
-    // that nobody takes it meanwhile; for a link, the link's own name.
+    // that nobody takes it meanwhile.
     const int removed = ::unlink(name.constData());
     const int error = errno;
     ::close(fd);
@@ -184,7 +208,7 @@ void tellLockTrouble(const QString& path, const LockCheck& check)
 
 StoreLock clearAbandonedStoreLock(const QString& path)
 {
-    const LockCheck check = checkLock(path + QStringLiteral(".lock"), 0);
+    const LockCheck check = checkLock(path + QStringLiteral(".lock"));
     if (check.state == StoreLock::Unusable)
         tellLockTrouble(path, check);
     return check.state;
@@ -192,13 +216,12 @@ StoreLock clearAbandonedStoreLock(const QString& path)
 
 bool storeLockReady(const QString& path, int waitMs)
 {
-    constexpr qint64 YoungLockMs = 1000;
     constexpr int PollMs = 5;
     const QString lockPath = path + QStringLiteral(".lock");
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        const LockCheck check = checkLock(lockPath, YoungLockMs);
+        const LockCheck check = checkLock(lockPath);
         if (check.state == StoreLock::Free)
             return true;
         if (check.state == StoreLock::Unusable || clock.elapsed() >= waitMs) {

@@ -22,16 +22,20 @@ QString damagedStoreName(const QString& path);
 // write would find it now.
 enum class StoreLock {
     Free,      // nothing there (what no process held any more has been removed): a write takes it at once
-    Held,      // a live process holds it (the exclusive flock Qt's lock keeps while it is held)
+    Held,      // a live process holds it (the exclusive flock Qt's lock keeps while it is held), or
+               // it was made less than a second ago (its writer may not have locked it yet)
     Unusable,  // something no write can take: a folder, a pipe, a socket or a device, a link to
                // one or that cannot be followed, or a lock no process holds that cannot be removed
 };
 
 // At the start, once this is the only copy of the program: removes the lock beside the store at
-// `path` unless a live process holds it, whatever it holds (empty, half written by a copy killed
-// while it wrote it, garbage, a pid that is now the program's own): Qt would take such a lock
-// for held for half a minute, and every write of the store would wait. A link to nothing goes
-// (the link's own name, never what it names). What is found there that no write could take is
+// `path` unless a live process holds it or it is less than a second old, whatever it holds
+// (empty, half written by a copy killed while it wrote it, garbage, a pid that is now the
+// program's own): Qt would take such a lock for held for half a minute, and every write of the
+// store would wait. The lock is looked at as Qt's own lock is (opened for writing where it may
+// be, so that the holder check works where flock is emulated, as on NFS), but never through a
+// link and never waiting on a pipe. A link to nothing or to a file goes (the link's own name,
+// never what it names). What is found there that no write could take is
 // told on standard error, once, and returned as Unusable.
 StoreLock clearAbandonedStoreLock(const QString& path);
 
@@ -42,8 +46,7 @@ constexpr int StoreRetryMs = 1000;
 
 // For a write of the store at `path` that must not wait more than a moment (on the GUI thread):
 // true when the write can take the store's lock at once, after waiting at most `waitMs` for a
-// live holder to let it go. A lock no process holds is removed as at the start, once it is a
-// second old (a younger one may belong to a writer between its creation and its flock). Else
+// live holder to let it go. A lock no process holds is removed as at the start. Else
 // false: the caller keeps what it was to write and tries again later. The first time since the
 // store was last written, one line on standard error says what is in the way.
 bool storeLockReady(const QString& path, int waitMs);

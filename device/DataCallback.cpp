@@ -224,7 +224,7 @@ void mouseVersion()
     const QString name = MouseVersionValueName(cidText, midText);
     // Not on this thread: a settings file whose lock is held would hold up the link's close.
     // Handed over before the version is shown, so that a version shown is one being kept.
-    Registry::setValueWithoutWaiting(QString::fromLatin1(MouseVersionRegistryKey), name, text);
+    Registry::setValue(QString::fromLatin1(MouseVersionRegistryKey), name, text);
     UpdateCurrentDeviceRecord([&text](DeviceAllInfo& record) { record.mouseVersion = text; });
     PostMsg::instance()->SendSetver(0);
 }

@@ -300,7 +300,7 @@ void OnUpgradeStatus(uint8_t* status)
     running = UpdateRunning;
     if (MouseUpdate.compare_exchange_strong(running, UpdateSucceeded)) {
         if (!mouseValue.isEmpty())
-            Registry::setValueWithoutWaiting(registryKey(), mouseValue, text);
+            Registry::setValue(registryKey(), mouseValue, text);
         hub->SendProgress(0, 2);
         hub->SendLabelText(1, text);
     }

@@ -62,15 +62,15 @@ void writeStored(const QStringList& records)
     const QString more = records.mid(1).join(Separator);
     if (first != Registry::value(registryKey(), FirstName).toString()) {
         if (first.isEmpty())
-            Registry::removeWithoutWaiting(registryKey(), FirstName);
+            Registry::remove(registryKey(), FirstName);
         else
-            Registry::setValueWithoutWaiting(registryKey(), FirstName, first);
+            Registry::setValue(registryKey(), FirstName, first);
     }
     if (more != Registry::value(registryKey(), MoreName).toString()) {
         if (more.isEmpty())
-            Registry::removeWithoutWaiting(registryKey(), MoreName);
+            Registry::remove(registryKey(), MoreName);
         else
-            Registry::setValueWithoutWaiting(registryKey(), MoreName, more);
+            Registry::setValue(registryKey(), MoreName, more);
     }
 }
 

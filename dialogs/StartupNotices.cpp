@@ -7,6 +7,8 @@
 
 #include "device/SharedFlags.h"
 
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 
 namespace {
@@ -60,6 +62,43 @@ DialogLayout userFolderFailLayout()
     return setup;
 }
 
+// Taller: the text names the paths in the way.
+DialogLayout storeLockLayout()
+{
+    DialogLayout setup = userFolderFailLayout();
+    setup.size = QSize(300, 240);
+    setup.label = QRect(0, 25, 301, 173);
+    setup.labelPointSize = 9;
+    setup.labelText = QStringLiteral("A settings lock file is in the way: %1");
+    setup.buttons = {{ConfirmButton.name, QRect(100, 208, 90, 24), ConfirmButton.text}};
+    setup.stretchBackground = true;
+    return setup;
+}
+
+// A path that wraps in a label: a break may come after each separator, and within a long name.
+QString breakablePath(const QString& path)
+{
+    const QChar breakHere(0x200B);  // zero width space
+    QString text;
+    int sinceBreak = 0;
+    for (const QChar c : path) {
+        text += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || ++sinceBreak >= 12) {
+            text += breakHere;
+            sinceBreak = 0;
+        }
+    }
+    return text;
+}
+
+// At most `keep` characters of `path`: its start and its end (the name), "…" between them.
+QString shortenedPath(const QString& path, int keep)
+{
+    if (path.size() <= keep)
+        return path;
+    const int tail = keep / 2;
+    return path.left(keep - tail - 1) + QChar(0x2026) + path.right(tail);
+}
 DialogLayout questionBLayout()
 {
     DialogLayout setup;
@@ -162,16 +201,19 @@ void ExportFail::on_NewHong_clicked()
 }
 
 UserFolderFail::UserFolderFail(QWidget* parent)
-    : UserFolderFail(Reason::Folder, parent)
+    : DialogFrame(userFolderFailLayout(), parent)
 {
+    finishSetup();
 }
 
-UserFolderFail::UserFolderFail(Reason reason, QWidget* parent)
-    : DialogFrame(userFolderFailLayout(), parent)
-    , m_reason(reason)
+UserFolderFail::UserFolderFail(const QStringList& inTheWay, QWidget* parent)
+    : DialogFrame(storeLockLayout(), parent)
+    , m_reason(Reason::StoreLock)
+    , m_inTheWay(inTheWay)
 {
-    if (reason == Reason::StoreLock)
-        label()->setText(QStringLiteral("A settings lock file is in the way"));
+    // A path is shown as it is, whatever characters it holds.
+    label()->setTextFormat(Qt::PlainText);
+    label()->setText(storeLockText(label()->text()));
     finishSetup();
 }
 
@@ -183,9 +225,33 @@ void UserFolderFail::applyText(const QString& element, const QString& text)
             label()->setText(text);
     } else if (element == QLatin1String("label_1")) {
         if (m_reason == Reason::StoreLock)
-            label()->setText(text);
+            label()->setText(storeLockText(text));
     } else {
         DialogFrame::applyText(element, text);
+    }
+}
+
+// `format` with the paths in the way for its "%1" (after it, where a language file has none),
+// shortened in their middle until the whole fits the label.
+QString UserFolderFail::storeLockText(const QString& format) const
+{
+    const QLabel* shown = label();
+    const int margin = shown->margin();
+    const QRect room = shown->contentsRect().adjusted(margin, margin, -margin, -margin);
+    const QFontMetrics metrics(shown->font());
+    int longest = 0;
+    for (const QString& path : m_inTheWay)
+        longest = qMax(longest, path.size());
+    for (int keep = longest;; keep -= 4) {
+        QStringList paths;
+        for (const QString& path : m_inTheWay)
+            paths << breakablePath(shortenedPath(QDir::toNativeSeparators(path), keep));
+        const QString joined = paths.join(QLatin1Char('\n'));
+        const QString text = format.contains(QLatin1String("%1")) ? format.arg(joined) : format + QLatin1Char('\n') + joined;
+        const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
+                                                  Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+        if ((needed.height() <= room.height() && needed.width() <= room.width()) || keep <= 12)
+            return text;
     }
 }
 

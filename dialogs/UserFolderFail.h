@@ -1,6 +1,8 @@
 #pragma once
 #include "common/DialogFrame.h"
 
+#include <QStringList>
+
 // Notice at start that the user's settings cannot be kept: the per-user data folder cannot be
 // made or written (the program runs, but no setting, macro or profile choice is kept for the
 // next start), or the lock file beside one of the settings stores cannot be used (a folder or
@@ -11,8 +13,12 @@ class UserFolderFail : public DialogFrame {
 public:
     enum class Reason { Folder, StoreLock };
 
+    // The data folder cannot be used.
     explicit UserFolderFail(QWidget* parent = nullptr);
-    explicit UserFolderFail(Reason reason, QWidget* parent = nullptr);
+    // Something stands where a settings lock goes: `inTheWay` holds the full path of each. The
+    // notice names them (a user who started the program from a menu never sees its output),
+    // wrapped at their separators, a path too long for the notice shortened in its middle.
+    explicit UserFolderFail(const QStringList& inTheWay, QWidget* parent = nullptr);
 
 public slots:
     void on_CloseButton_clicked();
@@ -22,5 +28,8 @@ protected:
     void applyText(const QString& element, const QString& text) override;
 
 private:
+    QString storeLockText(const QString& format) const;
+
     Reason m_reason = Reason::Folder;
+    QStringList m_inTheWay;
 };

@@ -182,7 +182,16 @@ const std::vector<WindowEntry>& windows()
         {"AutoStartFail", build<AutoStartFail>()},
         {"UserFolderFail", build<UserFolderFail>()},
         {"UserFolderFail store lock",
-         [] { return static_cast<QWidget*>(new UserFolderFail(UserFolderFail::Reason::StoreLock)); }},
+         [] {
+             return static_cast<QWidget*>(
+                 new UserFolderFail({QStringLiteral("/home/alexandra.konstantinopoulou/.config/TrelmC/Kavro Mouse Software.conf.lock")}));
+         }},
+        // A path longer than the notice holds: wrapped, then shortened in its middle.
+        {"UserFolderFail store lock, long paths",
+         [] {
+             const QString deep = QStringLiteral("/srv/home/") + QString(240, QLatin1Char('x')) + QStringLiteral("/Macro.ini.lock");
+             return static_cast<QWidget*>(new UserFolderFail({deep, deep + QStringLiteral(".2"), deep + QStringLiteral(".3")}));
+         }},
         {"QuestiondialogB", build<QuestiondialogB>()},
         {"DamagedInstall list",
          [] { return static_cast<QWidget*>(new DamagedInstall(DamagedInstall::Fault::DeviceList)); }},

@@ -400,16 +400,20 @@ void MainWindowTest::quitSignalWaitsAsWithTheWindowShown()
 
     // The program's own end stays undone: the later cases run as before.
     QObject::disconnect(qApp, SIGNAL(aboutToQuit()), nullptr, nullptr);
+    // Given up before the quit's watcher would end this test program (never with status 0),
+    // so that the cases after this one still run.
     QTimer giveUp;
     giveUp.setSingleShot(true);
     connect(&giveUp, &QTimer::timeout, this, [] { QCoreApplication::exit(1); });
-    giveUp.start(20000);
+    giveUp.start(QuitSignals::GraceMs / 2);
     QTimer::singleShot(0, this, [&linkClose] {
         linkClose.clock.start();
         ::raise(SIGTERM);
     });
     const int status = QCoreApplication::exec();
-    QCOMPARE(status, 0);
+    QVERIFY2(status == 0, qPrintable(QStringLiteral("the quit's loop did not end within %1 ms (status %2)")
+                                         .arg(QuitSignals::GraceMs / 2)
+                                         .arg(status)));
     QVERIFY(!m_window->isVisible());
     QCOMPARE(SimScript::callLog(), (QStringList{"StopUsbChanged()", "UsbServer_Exit()"}));
     const int waitMs = ProgramWaits::scaled(ProgramWaits::QuitMs);

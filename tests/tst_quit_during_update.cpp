@@ -13,6 +13,7 @@
 #include "shell/DialogMain.h"
 #include "support/ChildProcess.h"
 #include "support/ProgramDriver.h"
+#include "support/StoreLocks.h"
 #include "support/TestEnv.h"
 #include "support/WindowClick.h"
 
@@ -135,10 +136,8 @@ private slots:
         const QString scenario = QStringLiteral(KAVRO_SOURCE_DIR "/scripts/scenarios/firmware-update.txt");
         const QString lock = Registry::settingsFile(QString::fromLatin1(MouseVersionRegistryKey)) + QStringLiteral(".lock");
         QVERIFY(lock.startsWith(env.home()));
-        QVERIFY(QDir().mkpath(QFileInfo(lock).absolutePath()));
-        QFile empty(lock);
-        QVERIFY(empty.open(QIODevice::WriteOnly));
-        empty.close();
+        // Left by an earlier run: a lock made a moment ago may be a live writer's, and is kept.
+        QVERIFY(storelocks::writeLeftLock(lock, QByteArray()));
 
         const QByteArray out = runUntil(env, scenario, "version", "VERSION ");
         QVERIFY2(out.contains("LOCK gone\n"), out.constData());

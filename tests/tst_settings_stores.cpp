@@ -2,6 +2,7 @@
 // beside the settings stores: cleared at the start whatever they hold unless a live process
 // holds them, and never waited for more than a moment by a write.
 #include "support/CatalogueText.h"
+#include "support/HangGuard.h"
 #include "support/StandardError.h"
 #include "support/StoreLocks.h"
 #include "support/TestEnv.h"
@@ -75,10 +76,13 @@ private:
     QString versionLock() const { return versionStore() + QStringLiteral(".lock"); }
 
     std::unique_ptr<TestEnv> m_env;
+    // A write or a lock check at fault may wait for ever on this thread: the test then fails.
+    std::unique_ptr<HangGuard> m_hangGuard;
 };
 
 void SettingsStoresTest::init()
 {
+    m_hangGuard = std::make_unique<HangGuard>("its settings writes and lock checks", 30000);
     m_env = std::make_unique<TestEnv>();
     QByteArray ini = "[Option]\n"
                      "USB_PID=" + encoded({"0xF511", "0xF512"}) + "\n"
@@ -104,6 +108,7 @@ void SettingsStoresTest::cleanup()
 {
     Registry::setBaseFolder(QString());
     m_env.reset();
+    m_hangGuard.reset();
 }
 
 void SettingsStoresTest::encodedKeysAreDecodedInEveryGroup_data()
@@ -262,12 +267,16 @@ void SettingsStoresTest::abandonedLockGoesAtTheStart_data()
         << fullLock(QCoreApplication::applicationPid(), QCoreApplication::applicationName().toUtf8());
 }
 
-// At the start a lock that no process holds goes, whatever it holds; the first write then
-// takes the lock at once.
+// At the start a lock that no process holds goes, whatever it holds, unless it was made a
+// moment ago (a live writer may not have locked it yet); the first write then takes the lock
+// at once.
 void SettingsStoresTest::abandonedLockGoesAtTheStart()
 {
     QFETCH(QByteArray, content);
     QVERIFY(writeFile(versionLock(), content));
+    QCOMPARE(Registry::clearAbandonedLock(VersionKey), StoreLock::Held);
+    QCOMPARE(fileBytes(versionLock()), content);
+    QVERIFY(writeLeftLock(versionLock(), content));
     QCOMPARE(Registry::clearAbandonedLock(VersionKey), StoreLock::Free);
     QVERIFY(!entryExists(versionLock()));
 
@@ -280,7 +289,7 @@ void SettingsStoresTest::abandonedLockGoesAtTheStart()
 
     // Macro.ini's lock the same way.
     const QString macro = m_env->userDir() + QStringLiteral("/Macro.ini");
-    QVERIFY(writeFile(macro + QStringLiteral(".lock"), content));
+    QVERIFY(writeLeftLock(macro + QStringLiteral(".lock"), content));
     QCOMPARE(clearAbandonedStoreLock(macro), StoreLock::Free);
     QVERIFY(!entryExists(macro + QStringLiteral(".lock")));
 }
@@ -313,19 +322,29 @@ void SettingsStoresTest::lockOfALiveProcessIsKept()
 void SettingsStoresTest::lockLinkGoesNotWhatItNames_data()
 {
     QTest::addColumn<bool>("toALeftLock");
-    QTest::newRow("a link to nothing") << false;
-    QTest::newRow("a link to a lock no process holds") << true;
+    QTest::addColumn<bool>("targetHeld");
+    QTest::newRow("a link to nothing") << false << false;
+    QTest::newRow("a link to a lock no process holds") << true << false;
+    // Qt never holds a lock through a link: what it names is another lock, looked at by nobody.
+    QTest::newRow("a link to a lock a live process holds") << true << true;
 }
 
 // A link at the lock's path: its own name goes, what it names stays as it was (nothing made
-// where it points to nothing). A link to nothing could neither be taken nor removed by Qt.
+// where it points to nothing, never opened). A link to nothing could neither be taken nor
+// removed by Qt.
 void SettingsStoresTest::lockLinkGoesNotWhatItNames()
 {
     QFETCH(bool, toALeftLock);
+    QFETCH(bool, targetHeld);
     const QString target = m_env->home() + QStringLiteral("/elsewhere/their.lock");
     QDir().mkpath(QFileInfo(target).absolutePath());
-    if (toALeftLock)
-        QVERIFY(writeFile(target, halfWrittenLock(endedPid())));
+    std::unique_ptr<QLockFile> held;
+    if (targetHeld) {
+        held = std::make_unique<QLockFile>(target);
+        QVERIFY(held->tryLock(0));
+    } else if (toALeftLock) {
+        QVERIFY(writeLeftLock(target, halfWrittenLock(endedPid())));
+    }
     const QByteArray targetBefore = fileBytes(target);
     QDir().mkpath(QFileInfo(versionLock()).absolutePath());
     QVERIFY(QFile::link(target, versionLock()));
@@ -333,7 +352,7 @@ void SettingsStoresTest::lockLinkGoesNotWhatItNames()
     StoreLock state = StoreLock::Unusable;
     const QByteArray told = standardErrorOf([&] { state = Registry::clearAbandonedLock(VersionKey); });
     QCOMPARE(state, StoreLock::Free);
-    QVERIFY(!entryExists(versionLock()));
+    QVERIFY2(!entryExists(versionLock()), "the link is still there");
     QCOMPARE(QFileInfo::exists(target), toALeftLock);
     QCOMPARE(fileBytes(target), targetBefore);
     if (!toALeftLock)
@@ -487,7 +506,7 @@ void SettingsStoresTest::lockInAReadOnlyFolder()
     if (::geteuid() == 0)
         QSKIP("root may write into any folder: run the test as a user");
     const QString folder = QFileInfo(versionStore()).absolutePath();
-    QVERIFY(writeFile(versionLock(), halfWrittenLock(endedPid())));
+    QVERIFY(writeLeftLock(versionLock(), halfWrittenLock(endedPid())));
     QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
     StoreLock state = StoreLock::Free;
     QElapsedTimer clock;

@@ -5,7 +5,7 @@
 // live process holds is kept; a link to nothing goes, not what it names; a folder is told and
 // the program goes on, writing what waited once it is gone. The tray menu's exit right after a
 // library callback handed a write to the GUI thread does that write first; a quit signal ends
-// the program with status 0 whatever a write waits for.
+// the program whatever a write waits for, with a status that tells it was cut short.
 #include "common/AppPaths.h"
 #include "common/Registry.h"
 #include "device/CurrentDevice.h"
@@ -215,11 +215,15 @@ private slots:
     void installerLanguageWithHalfWrittenLocks();
     void exitRightAfterAHandedOverWrite();
     void quitSignalWhileAWriteWaits();
+    void secondQuitSignalEndsAHungQuitAtOnce();
 
 private:
     // Starts the program as a child in `mode` on the update scenario.
     static void start(QProcess& child, const TestEnv& env, const QByteArray& mode,
                       const QProcessEnvironment& extra = QProcessEnvironment());
+    // Starts the program in "hung-write" with a folder where the version store's lock goes, and
+    // gives it a moment in its write, which then waits for ever.
+    static void startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out);
     // Sends SIGTERM (as a logout does) and waits for the end.
     static Run finish(QProcess& child, QByteArray out, bool signal = true);
 };
@@ -231,6 +235,14 @@ void StoreLocksTest::start(QProcess& child, const TestEnv& env, const QByteArray
         environment.insert(name, extra.value(name));
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
+}
+
+void StoreLocksTest::startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out)
+{
+    QVERIFY(QDir().mkpath(versionStore() + QStringLiteral(".lock")));
+    start(child, env, "hung-write");
+    QVERIFY2(waitForLine(child, "WRITING", out, 60000), out->constData());
+    QTest::qWait(500);
 }
 
 Run StoreLocksTest::finish(QProcess& child, QByteArray out, bool signal)
@@ -278,11 +290,11 @@ void StoreLocksTest::lockAtTheStart()
     QProcessEnvironment extra;
     std::unique_ptr<QLockFile> held;
     if (lock == "half")
-        QVERIFY(writeFile(lockPath, halfWrittenLock(endedPid())));
+        QVERIFY(writeLeftLock(lockPath, halfWrittenLock(endedPid())));
     else if (lock == "empty")
-        QVERIFY(writeFile(lockPath, QByteArray()));
+        QVERIFY(writeLeftLock(lockPath, QByteArray()));
     else if (lock == "garbage")
-        QVERIFY(writeFile(lockPath, QByteArray("\x01\xfe\n\n\nnot a lock", 15)));
+        QVERIFY(writeLeftLock(lockPath, QByteArray("\x01\xfe\n\n\nnot a lock", 15)));
     else if (lock == "own pid")
         extra.insert(QStringLiteral("KAVRO_TEST_OWN_PID_LOCK"), lockPath);
     else if (lock == "link")
@@ -312,18 +324,24 @@ void StoreLocksTest::lockAtTheStart()
     // seconds and answers all along.
     QVERIFY2(gap < 10000, qPrintable(QStringLiteral("the window answered nothing for %1 ms").arg(gap)));
     QVERIFY2(run.normalExit && run.status == 0 && run.out.endsWith("ENDED 0\n"), (run.out + run.err).constData());
-    QVERIFY(fileBytes(versionStore()).contains(SavedVersion));
+    QVERIFY2(fileBytes(versionStore()).contains(SavedVersion), fileBytes(versionStore()).constData());
 
     // Told: once, and only where something was in the way.
     const QByteArray name = QFile::encodeName(lockPath);
     QCOMPARE(run.err.count(name + ": a folder"), lock == "folder" ? 1 : 0);
     QCOMPARE(run.err.count(name + ": a link to nothing"), lock == "link" ? 1 : 0);
-    QCOMPARE(run.out.count("NOTICE UserFolderFail: Your settings cannot be saved: something stands where"),
-             lock == "folder" ? 1 : 0);
-    QVERIFY(!run.err.contains("are lost"));
+    // The notice names the lock's path (with room to wrap after each separator) and says what is true.
+    const QByteArray notice = "NOTICE UserFolderFail: Your settings cannot be saved for now";
+    QCOMPARE(run.out.count(notice), lock == "folder" ? 1 : 0);
+    if (lock == "folder") {
+        const QByteArray said = run.out.mid(run.out.indexOf(notice)).replace("\u200b", "");
+        QVERIFY2(said.contains(":\n" + name + "\nYour changes are kept while the program runs and saved as soon as it is removed"),
+                 said.constData());
+    }
+    QVERIFY2(!run.err.contains("are lost"), run.err.constData());
     if (lock == "link")
-        QVERIFY(!entryExists(target));  // never made, nor its folder's content
-    QVERIFY(!entryExists(lockPath));
+        QVERIFY2(!entryExists(target), "what the link named was made");
+    QVERIFY2(!entryExists(lockPath), "the lock is still there after the quit");
 }
 
 // With the installer's language to take over at the start (a write of Macro.ini and a removal
@@ -336,8 +354,8 @@ void StoreLocksTest::installerLanguageWithHalfWrittenLocks()
     const QString macro = env.userDir() + QStringLiteral("/Macro.ini");
     Registry::setValue(DialogMain::installerRegistryPath(), QStringLiteral("LanguageIndex"), 5);
     QVERIFY(fileBytes(installer).contains("LanguageIndex=5"));
-    QVERIFY(writeFile(installer + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
-    QVERIFY(writeFile(macro + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
+    QVERIFY(writeLeftLock(installer + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
+    QVERIFY(writeLeftLock(macro + QStringLiteral(".lock"), halfWrittenLock(endedPid())));
 
     QElapsedTimer clock;
     clock.start();
@@ -350,9 +368,9 @@ void StoreLocksTest::installerLanguageWithHalfWrittenLocks()
     QVERIFY2(shown < 15000, qPrintable(QStringLiteral("the tiles showed after %1 ms").arg(shown)));
     QVERIFY2(run.normalExit && run.status == 0, (run.out + run.err).constData());
     QVERIFY2(fileBytes(macro).contains("Language=5"), fileBytes(macro).constData());
-    QVERIFY(!fileBytes(installer).contains("LanguageIndex"));
-    QVERIFY(!entryExists(installer + QStringLiteral(".lock")));
-    QVERIFY(!entryExists(macro + QStringLiteral(".lock")));
+    QVERIFY2(!fileBytes(installer).contains("LanguageIndex"), fileBytes(installer).constData());
+    QVERIFY2(!entryExists(installer + QStringLiteral(".lock")), "the installer registry's lock is still there");
+    QVERIFY2(!entryExists(macro + QStringLiteral(".lock")), "Macro.ini's lock is still there");
 }
 
 // The tray menu's exit ends the process at once, but first does the write that the data
@@ -371,27 +389,61 @@ void StoreLocksTest::exitRightAfterAHandedOverWrite()
 }
 
 // A write that waits for ever for a lock (here past the program's own look at it, as one
-// caught between that look and the write would): a quit signal still ends the program, with
-// status 0, within the quit's time.
+// caught between that look and the write would): a quit signal still ends the program within
+// the quit's time, with one line naming what it waited for and a status that is no success.
 void StoreLocksTest::quitSignalWhileAWriteWaits()
 {
     TestEnv env;
-    QVERIFY(QDir().mkpath(versionStore() + QStringLiteral(".lock")));
     QProcess child;
-    start(child, env, "hung-write");
     QByteArray out;
-    QVERIFY2(waitForLine(child, "WRITING", &out, 60000), out.constData());
-    QTest::qWait(500);
+    startHungWrite(child, env, &out);
+    if (QTest::currentTestFailed())
+        return;
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(child.processId()), SIGTERM);
-    QVERIFY(child.waitForFinished(QuitSignals::GraceMs + 10000));
-    const qint64 ended = clock.elapsed();
+    const int endWaitMs = QuitSignals::GraceMs + 10000;
+    const bool ended = child.waitForFinished(endWaitMs);
+    const qint64 endedAfter = clock.elapsed();
     const Run run = finish(child, out, false);
-    QVERIFY2(run.normalExit && run.status == 0, (run.out + run.err).constData());
+    QVERIFY2(ended, qPrintable(QStringLiteral("the program had not ended %1 ms after SIGTERM; it said: %2")
+                                   .arg(endWaitMs)
+                                   .arg(QString::fromUtf8(run.out + run.err))));
+    const int cutShort = QuitSignals::cutShortStatus(SIGTERM);
+    QVERIFY2(run.normalExit && run.status == cutShort,
+             qPrintable(QStringLiteral("status %1, not %2: %3").arg(run.status).arg(cutShort).arg(QString::fromUtf8(run.err))));
     QVERIFY2(!run.out.contains("WRITTEN"), run.out.constData());
-    QVERIFY2(run.err.contains("the quit did not end within its time"), run.err.constData());
-    QVERIFY2(ended >= QuitSignals::GraceMs - 1000, qPrintable(QString::number(ended)));
+    const QByteArray line = "the quit that SIGTERM asked for had not ended " + QByteArray::number(QuitSignals::GraceMs / 1000)
+        + " s later: the program ends now, with status " + QByteArray::number(cutShort) + "\n";
+    QVERIFY2(run.err.count(line) == 1, run.err.constData());
+    QVERIFY2(endedAfter >= QuitSignals::GraceMs - 1000, qPrintable(QString::number(endedAfter)));
+}
+
+// A second quit signal (a user who presses Ctrl+C again) does not wait for the watcher: the
+// system ends the program at once, by that signal.
+void StoreLocksTest::secondQuitSignalEndsAHungQuitAtOnce()
+{
+    TestEnv env;
+    QProcess child;
+    QByteArray out;
+    startHungWrite(child, env, &out);
+    if (QTest::currentTestFailed())
+        return;
+    ::kill(pid_t(child.processId()), SIGINT);
+    QTest::qWait(500);
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(child.processId()), SIGINT);
+    const bool ended = child.waitForFinished(QuitSignals::GraceMs + 10000);
+    const qint64 endedAfter = clock.elapsed();
+    const Run run = finish(child, out, false);
+    QVERIFY2(ended, "the program had not ended after the second SIGINT");
+    QVERIFY2(!run.normalExit, qPrintable(QStringLiteral("ended by itself with status %1: %2")
+                                             .arg(run.status)
+                                             .arg(QString::fromUtf8(run.err))));
+    QVERIFY2(endedAfter < QuitSignals::GraceMs / 2,
+             qPrintable(QStringLiteral("ended %1 ms after the second signal").arg(endedAfter)));
+    QVERIFY2(!run.err.contains("the quit that"), run.err.constData());
 }
 
 int main(int argc, char* argv[])
@@ -400,7 +452,7 @@ int main(int argc, char* argv[])
         childMode = true;
         // A lock naming this very process, as one whose pid the program now has.
         const QString ownPidLock = qEnvironmentVariable("KAVRO_TEST_OWN_PID_LOCK");
-        if (!ownPidLock.isEmpty() && !writeFile(ownPidLock, fullLock(::getpid(), QFileInfo(argv[0]).fileName().toUtf8())))
+        if (!ownPidLock.isEmpty() && !writeLeftLock(ownPidLock, fullLock(::getpid(), QFileInfo(argv[0]).fileName().toUtf8())))
             return 3;
         return runDrivenProgram(argc, argv, [](DialogMain* top, const QByteArray& mode) { new Driver(top, mode); });
     }

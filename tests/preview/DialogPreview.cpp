@@ -41,6 +41,7 @@
 #include "HIDUsbControl.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -164,7 +165,13 @@ const std::pair<const char*, std::function<QDialog*()>> Dialogs[] = {
     entry<AutoStartFail>("AutoStartFail"),
     entry<UserFolderFail>("UserFolderFail"),
     {"UserFolderFail-lock",
-     [] { return static_cast<QDialog*>(new UserFolderFail(UserFolderFail::Reason::StoreLock)); }},
+     [] { return static_cast<QDialog*>(new UserFolderFail({QDir::homePath() + QStringLiteral("/.config/Trelm/Trelm.conf.lock")})); }},
+    {"UserFolderFail-lock-long",
+     [] {
+         const QString deep = QDir::homePath() + QStringLiteral("/.local/share/") + QString(200, QLatin1Char('d'))
+             + QStringLiteral("/Kavro Mouse Software/user/Macro.ini.lock");
+         return static_cast<QDialog*>(new UserFolderFail({deep}));
+     }},
     entry<QuestiondialogB>("QuestiondialogB"),
     {"DamagedInstall", [] { return static_cast<QDialog*>(new DamagedInstall(DamagedInstall::Fault::DeviceList)); }},
     {"DamagedInstall-language",

@@ -3,6 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include "common/UserStoreFile.h"
+
+// A StoreLock as QCOMPARE shows it ("Held"), found by argument-dependent lookup.
+char* toString(StoreLock lock);
+
 namespace storelocks {
 
 // The pid of a process that has ended (started and waited for here).
@@ -18,6 +23,10 @@ QByteArray halfWrittenLock(qint64 pid);
 
 // Writes `content` as the file at `path`, making its folder; false when it cannot.
 bool writeFile(const QString& path, const QByteArray& content);
+
+// Writes `content` as a lock left by an earlier run: a minute old (the program keeps a lock
+// younger than a second, which a live writer may not have locked yet).
+bool writeLeftLock(const QString& path, const QByteArray& content);
 
 // The bytes of the file at `path` as they are on the disk (not through the settings layer,
 // which keeps what it read); empty when there is none.
