@@ -227,6 +227,19 @@ private:
     {
         m_world->writeImage(QLatin1String(name), version, FirmwareFiles::ReceiverKind, Pico, "KVR-1K");
     }
+    // A cable Pico with its 1 kHz receiver (firmware 1.00), a newer image for each in the folder.
+    struct PicoAndReceiver {
+        SimScript::Device cable;
+        int receiver;
+    };
+    PicoAndReceiver addPicoAndReceiverWithImages()
+    {
+        const SimScript::Device cable = SimScript::addCableMouse(Pico);
+        const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+        writeReceiverImage(0x0102);
+        m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+        return {cable, receiver};
+    }
     // Receiver images of the model Vela (MID 1) for its three types, each of its own version.
     void writeVelaReceiverImages(bool with2k = true)
     {
@@ -399,10 +412,9 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
 // settings page says that it waits for the repair; the second Repair mends it.
 void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
 {
-    const SimScript::Device cable = SimScript::addCableMouse(Pico);
-    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
-    writeReceiverImage(0x0102);
-    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    const PicoAndReceiver devices = addPicoAndReceiverWithImages();
+    const SimScript::Device& cable = devices.cable;
+    const int receiver = devices.receiver;
     const QString repairNote = repairNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"));
     HidSim_ScriptFirmware(2, 0, 0);
     auto program = std::make_unique<LoadedWindow>();
@@ -749,10 +761,7 @@ void FirmwareRepairTest::choicePageOffersNoOlderReceiverImage()
 // stays, and Repair is offered for the receiver alone.
 void FirmwareRepairTest::updateThatEndsWellLeavesTheOtherWaitingDevicesRecord()
 {
-    const SimScript::Device cable = SimScript::addCableMouse(Pico);
-    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
-    writeReceiverImage(0x0102);
-    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    const auto [cable, receiver] = addPicoAndReceiverWithImages();
     HidSim_ScriptFirmware(2, 0, 0);
     auto program = std::make_unique<LoadedWindow>();
     QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
@@ -784,10 +793,7 @@ void FirmwareRepairTest::updateThatEndsWellLeavesTheOtherWaitingDevicesRecord()
 // offered after, also at the next start.
 void FirmwareRepairTest::receiverIsRepairedWhileTheRecordedMouseIsGoneForGood()
 {
-    const SimScript::Device cable = SimScript::addCableMouse(Pico);
-    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
-    writeReceiverImage(0x0102);
-    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    const auto [cable, receiver] = addPicoAndReceiverWithImages();
     HidSim_ScriptFirmware(2, 0, 0);
     auto program = std::make_unique<LoadedWindow>();
     QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
@@ -897,10 +903,7 @@ void FirmwareRepairTest::waitingDevicesAreRepairedEachOnItsOwn()
 // again is repaired, and the gone mouse's record gives way to it.
 void FirmwareRepairTest::recordsOfDevicesAwayOutlastARestart()
 {
-    const SimScript::Device cable = SimScript::addCableMouse(Pico);
-    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
-    writeReceiverImage(0x0102);
-    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    const auto [cable, receiver] = addPicoAndReceiverWithImages();
     HidSim_ScriptFirmware(2, 0, 0);
     auto program = std::make_unique<LoadedWindow>();
     QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
