@@ -5,6 +5,7 @@
 #include "dialogs/QuestiondialogB.h"
 #include "dialogs/UserFolderFail.h"
 
+#include "common/AppPaths.h"
 #include "device/SharedFlags.h"
 
 #include <QDir>
@@ -50,27 +51,18 @@ DialogLayout exportFailLayout()
     return setup;
 }
 
-DialogLayout userFolderFailLayout()
+// Taller than the other notices: the text names the paths in the way and what to do.
+DialogLayout userFolderFailLayout(const QString& labelText)
 {
     DialogLayout setup = inportFailLayout();
     setup.frameName = QStringLiteral("UserFolderFailA");
     setup.section = QStringLiteral("UserFolderFail");
     setup.elements = QStringList{QStringLiteral("label"), QStringLiteral("label_1"), QStringLiteral("NewHong")};
-    setup.label = QRect(0, 25, 301, 81);
-    setup.labelPointSize = 10;
-    setup.labelText = QStringLiteral("The user data folder cannot be written");
-    return setup;
-}
-
-// Taller: the text names the paths in the way.
-DialogLayout storeLockLayout()
-{
-    DialogLayout setup = userFolderFailLayout();
-    setup.size = QSize(300, 240);
-    setup.label = QRect(0, 25, 301, 173);
+    setup.size = QSize(300, 316);
+    setup.label = QRect(0, 25, 301, 249);
     setup.labelPointSize = 9;
-    setup.labelText = QStringLiteral("A settings lock file is in the way: %1");
-    setup.buttons = {{ConfirmButton.name, QRect(100, 208, 90, 24), ConfirmButton.text}};
+    setup.labelText = labelText;
+    setup.buttons = {{ConfirmButton.name, QRect(100, 284, 90, 24), ConfirmButton.text}};
     setup.stretchBackground = true;
     return setup;
 }
@@ -201,19 +193,25 @@ void ExportFail::on_NewHong_clicked()
 }
 
 UserFolderFail::UserFolderFail(QWidget* parent)
-    : DialogFrame(userFolderFailLayout(), parent)
+    : UserFolderFail(Reason::Folder, {AppPaths::userDataDir()}, parent)
 {
-    finishSetup();
 }
 
 UserFolderFail::UserFolderFail(const QStringList& inTheWay, QWidget* parent)
-    : DialogFrame(storeLockLayout(), parent)
-    , m_reason(Reason::StoreLock)
-    , m_inTheWay(inTheWay)
+    : UserFolderFail(Reason::StoreLock, inTheWay, parent)
+{
+}
+
+UserFolderFail::UserFolderFail(Reason reason, const QStringList& paths, QWidget* parent)
+    : DialogFrame(userFolderFailLayout(reason == Reason::Folder ? QStringLiteral("The user data folder cannot be written: %1")
+                                                                : QStringLiteral("A settings lock file is in the way: %1")),
+                  parent)
+    , m_reason(reason)
+    , m_inTheWay(paths)
 {
     // A path is shown as it is, whatever characters it holds.
     label()->setTextFormat(Qt::PlainText);
-    label()->setText(storeLockText(label()->text()));
+    label()->setText(pathsText(label()->text()));
     finishSetup();
 }
 
@@ -222,18 +220,18 @@ void UserFolderFail::applyText(const QString& element, const QString& text)
     // "label" tells of the folder, "label_1" of a store's lock.
     if (element == QLatin1String("label")) {
         if (m_reason == Reason::Folder)
-            label()->setText(text);
+            label()->setText(pathsText(text));
     } else if (element == QLatin1String("label_1")) {
         if (m_reason == Reason::StoreLock)
-            label()->setText(storeLockText(text));
+            label()->setText(pathsText(text));
     } else {
         DialogFrame::applyText(element, text);
     }
 }
 
-// `format` with the paths in the way for its "%1" (after it, where a language file has none),
+// `format` with the paths named for its "%1" (after it, where a language file has none),
 // shortened in their middle until the whole fits the label.
-QString UserFolderFail::storeLockText(const QString& format) const
+QString UserFolderFail::pathsText(const QString& format) const
 {
     const QLabel* shown = label();
     const int margin = shown->margin();

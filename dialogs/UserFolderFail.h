@@ -3,11 +3,13 @@
 
 #include <QStringList>
 
-// Notice at start that the user's settings cannot be kept: the per-user data folder cannot be
-// made or written (the program runs, but no setting, macro or profile choice is kept for the
-// next start), or the lock file beside one of the settings stores cannot be used (a folder or
-// something else that is no lock stands in its place: the changes wait, and are written once it
-// is removed while the program runs).
+// Notice at start that settings of this program cannot be kept. Either its per-user data folder
+// cannot be made or written (the program runs, but the settings, macros and profile choices kept
+// there are not written while it cannot be: the notice names the folder and asks for disk space or
+// the right to write), or the lock file beside one of the settings stores cannot be used (a folder or something
+// else that no write can take stands in its place: that store's changes wait, and are written
+// once it is removed while the program runs; the notice names it and asks for its removal).
+// Either way the other files are written as usual, and the mice keep their own settings.
 class UserFolderFail : public DialogFrame {
     Q_OBJECT
 public:
@@ -28,8 +30,9 @@ protected:
     void applyText(const QString& element, const QString& text) override;
 
 private:
-    QString storeLockText(const QString& format) const;
+    UserFolderFail(Reason reason, const QStringList& paths, QWidget* parent);
+    QString pathsText(const QString& format) const;
 
     Reason m_reason = Reason::Folder;
-    QStringList m_inTheWay;
+    QStringList m_inTheWay;  // the folder, or the locks in the way
 };

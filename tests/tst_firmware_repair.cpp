@@ -221,6 +221,7 @@ private slots:
     void recordsOfDevicesAwayOutlastARestart();
     void waitingDeviceThatNoImageFitsIsNotOffered();
     void recordsBesideTheFirstSurviveDamage();
+    void mouseOutOfReachIsNotMendedInsteadOfItsReceiver();
 
 private:
     void writeReceiverImage(uint32_t version, const char* name = "r.bin")
@@ -963,6 +964,29 @@ void FirmwareRepairTest::recordsBesideTheFirstSurviveDamage()
     RemoveFailRecord(QStringLiteral("211,4,10,1"));
     QCOMPARE(failRecords(), QString());
     QVERIFY2(!Registry::contains(registryKey(), QStringLiteral("UpdateFailInfoMore")), "the records beside the first stayed");
+}
+
+// The cable mouse and its receiver both wait in their boot loaders after failed updates, and
+// the mouse's cable is pulled out: its receiver, in its own boot loader, passes nothing on, so
+// the mouse is out of reach. One Repair mends the receiver; the mouse still waits for its own.
+void FirmwareRepairTest::mouseOutOfReachIsNotMendedInsteadOfItsReceiver()
+{
+    const auto [cable, receiver] = addPicoAndReceiverWithImages();
+    HidSim_ScriptFirmware(2, 0, 0);
+    LoadedWindow program;
+    QVERIFY2(program.failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
+    QVERIFY2(program.failUpdate(true), "the mouse's update did not fail and lead back to the choice page");
+    HidSim_SetPlugged(cable.interface, 0);
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    const QByteArray mouseImage = SimScript::makeFirmware(0x0107, FirmwareFiles::MouseKind, SimScript::Cid, Pico);
+    int waiting = 0;
+    UsbUpgradeC_FindBootDevices(reinterpret_cast<const uint8_t*>(mouseImage.constData()), uint32_t(mouseImage.size()), &waiting);
+    QCOMPARE(waiting, 1);  // reached through its mended receiver, still in its boot loader
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
 }
 
 QTEST_MAIN(FirmwareRepairTest)

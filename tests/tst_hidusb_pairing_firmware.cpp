@@ -59,6 +59,9 @@ private slots:
     void receiverRemovedDuringPairingIsGone();
     void bootDeviceCountMatchesKindCidAndMid();
     void receiverTakesOnlyTheImageOfItsType();
+    void bootLoaderReachesOnlyDevicesPluggedIn_data();
+    void bootLoaderReachesOnlyDevicesPluggedIn();
+    void deviceUnpluggedDuringItsUpdateStaysWaiting();
     void updateSendsProgressAndExactlyOneFinalReport();
     void failedUpdateLeavesBootModeForARepair();
     void updateWithoutDeviceOrHeaderStillEndsOnce();
@@ -140,11 +143,9 @@ void TestHidUsbPairingFirmware::receiverRemovedDuringPairingIsGone()
 
 void TestHidUsbPairingFirmware::bootDeviceCountMatchesKindCidAndMid()
 {
-    const int bootMouse = addMouse(4);
-    HidSim_SetMouseBootMode(bootMouse, 1);
-    const int otherModel = addMouse(5);
-    HidSim_SetMouseBootMode(otherModel, 1);
-    addMouse(4);  // same model, working: not waiting for an image
+    HidSim_SetMouseBootMode(addCableMouse(4).mouse, 1);
+    HidSim_SetMouseBootMode(addCableMouse(5).mouse, 1);
+    addCableMouse(4);  // same model, working: not waiting for an image
     const int receiver = addInterface(Receiver4kPid, 1, -1);
     HidSim_SetInterfaceBootMode(receiver, 1, Cid, 4);
 
@@ -209,6 +210,86 @@ void TestHidUsbPairingFirmware::receiverTakesOnlyTheImageOfItsType()
     QCOMPARE(flash("KVR-2K"), QByteArray("\x07\x02\x01", 3));
     QCOMPARE(waits("KVR-2K"), 0);
     QCOMPARE(version(waiting), 0x0120);
+}
+
+void TestHidUsbPairingFirmware::bootLoaderReachesOnlyDevicesPluggedIn_data()
+{
+    // How the mouse in its boot loader is attached: "cable", "receiver" (working), "waiting
+    // receiver" (in its own boot loader), each with " out" when unplugged.
+    QTest::addColumn<QStringList>("attached");
+    QTest::addColumn<bool>("reached");
+    QTest::newRow("on its cable") << QStringList{"cable"} << true;
+    QTest::newRow("cable unplugged") << QStringList{"cable out"} << false;
+    QTest::newRow("behind its receiver") << QStringList{"receiver"} << true;
+    QTest::newRow("receiver unplugged") << QStringList{"receiver out"} << false;
+    QTest::newRow("behind a receiver in its boot loader") << QStringList{"waiting receiver"} << false;
+    QTest::newRow("cable unplugged, reached through its receiver") << QStringList{"cable out", "receiver"} << true;
+    QTest::newRow("cable unplugged, its receiver waits") << QStringList{"cable out", "waiting receiver"} << false;
+    QTest::newRow("attached to nothing") << QStringList{} << false;
+}
+
+// A mouse in its boot loader is counted and written only where the host reaches it: through
+// its cable or a working receiver that is plugged in. A mouse out of reach keeps waiting.
+void TestHidUsbPairingFirmware::bootLoaderReachesOnlyDevicesPluggedIn()
+{
+    QFETCH(QStringList, attached);
+    QFETCH(bool, reached);
+    const int mouse = addMouse(4);
+    HidSim_SetMouseBootMode(mouse, 1);
+    for (const QString& how : attached) {
+        const bool receiverKind = how.contains(QLatin1String("receiver"));
+        const int id = receiverKind ? addInterface(Receiver1kPid, 0, mouse) : addInterface(CablePid, 2, mouse);
+        if (how.startsWith(QLatin1String("waiting")))
+            HidSim_SetInterfaceBootMode(id, 1, Cid, 4);
+        if (how.endsWith(QLatin1String(" out")))
+            HidSim_SetPlugged(id, 0);
+    }
+    const QByteArray firmware = makeFirmware(0x0200, 210, Cid, 4);
+    const auto waiting = [&firmware] {
+        int count = 5;
+        UsbUpgradeC_FindBootDevices(bytes(firmware), length(firmware), &count);
+        return count;
+    };
+    QCOMPARE(waiting(), reached ? 1 : 0);
+    HidSim_ScriptFirmware(2, 0, 1);
+    FirmwareRecorder recorder;
+    QCOMPARE(UsbUpgrade_Start(bytes(firmware), length(firmware), FirmwareRecorder::callback(), 10000), 1);
+    QVERIFY(recorder.waitForFinal());
+    QVERIFY(deliver());
+    QCOMPARE(recorder.reports().last(), QByteArray("\x07\x02", 2) + char(reached ? 1 : 0));
+    // A waiting receiver still takes the image of its own type.
+    if (attached.contains(QStringLiteral("waiting receiver"))) {
+        const QByteArray receiverImage = makeFirmware(0x0200, 211, Cid, 4, "KVR-1K");
+        int count = 5;
+        UsbUpgradeC_FindBootDevices(bytes(receiverImage), length(receiverImage), &count);
+        QCOMPARE(count, 1);
+    }
+    // On a cable of its own now: the mouse that was out of reach still waits for its image.
+    addInterface(CablePid, 2, mouse);
+    QCOMPARE(waiting(), reached ? 0 : 1);
+}
+
+// A cable pulled out while its mouse is written to: the update fails, and the mouse, plugged in
+// again, still waits in its boot loader with its old firmware.
+void TestHidUsbPairingFirmware::deviceUnpluggedDuringItsUpdateStaysWaiting()
+{
+    const Device d = addCableMouse(4);
+    HidSim_SetMouseBootMode(d.mouse, 1);
+    HidSim_SetZeroDelays(0);
+    HidSim_ScriptFirmware(4, 200, 1);
+    const QByteArray firmware = makeFirmware(0x0200, 210, Cid, 4);
+    FirmwareRecorder recorder;
+    QCOMPARE(UsbUpgrade_Start(bytes(firmware), length(firmware), FirmwareRecorder::callback(), 10000), 1);
+    HidSim_SetPlugged(d.interface, 0);
+    QVERIFY(recorder.waitForFinal());
+    QVERIFY(deliver());
+    QCOMPARE(recorder.reports().last(), QByteArray("\x07\x02\x00", 3));
+    HidSim_SetPlugged(d.interface, 1);
+    int count = 5;
+    UsbUpgradeC_FindBootDevices(bytes(firmware), length(firmware), &count);
+    QCOMPARE(count, 1);
+    HidSim_SetMouseBootMode(d.mouse, 0);
+    QCOMPARE(UsbFinderC_GetVersion(d.path.constData()), 0x0100);
 }
 
 void TestHidUsbPairingFirmware::updateSendsProgressAndExactlyOneFinalReport()

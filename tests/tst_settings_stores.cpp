@@ -424,6 +424,10 @@ void SettingsStoresTest::unusableLockIsToldOnceAndWritesWait()
     QCOMPARE(Registry::value(VersionKey, "Kept", "gone").toString(), QStringLiteral("gone"));
     QVERIFY(!fileBytes(versionStore()).contains("MouseVer106"));
     QVERIFY(fileBytes(versionStore()).contains("Kept=before"));
+    // Only the settings of this store wait (what the start notice says): the language choice
+    // reaches the user settings file at once.
+    MacroSetting::instance()->setValue("Language", "Language", "5");
+    QVERIFY(fileBytes(m_env->userDir() + QStringLiteral("/Macro.ini")).contains("Language=5"));
 
     // Gone while the program runs: what waited is written, in its order.
     if (obstacle == Obstacle::Folder)

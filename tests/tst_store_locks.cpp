@@ -330,12 +330,14 @@ void StoreLocksTest::lockAtTheStart()
     const QByteArray name = QFile::encodeName(lockPath);
     QCOMPARE(run.err.count(name + ": a folder"), lock == "folder" ? 1 : 0);
     QCOMPARE(run.err.count(name + ": a link to nothing"), lock == "link" ? 1 : 0);
-    // The notice names the lock's path (with room to wrap after each separator) and says what is true.
-    const QByteArray notice = "NOTICE UserFolderFail: Your settings cannot be saved for now";
-    QCOMPARE(run.out.count(notice), lock == "folder" ? 1 : 0);
+    // The notice names the lock's path (with room to wrap after each separator), what to do and
+    // what is true: only that store's settings wait.
+    const QByteArray notice = "NOTICE UserFolderFail: Some settings of this program cannot be written for now";
+    QVERIFY2(run.out.count(notice) == (lock == "folder" ? 1 : 0), run.out.constData());
     if (lock == "folder") {
         const QByteArray said = run.out.mid(run.out.indexOf(notice)).replace("\u200b", "");
-        QVERIFY2(said.contains(":\n" + name + "\nYour changes are kept while the program runs and saved as soon as it is removed"),
+        QVERIFY2(said.contains("(most likely a folder of that name):\n" + name + "\nRemove what is named above. Until then, changes to the "
+                               "settings in the file of that name without \u201c.lock\u201d are kept while the program runs"),
                  said.constData());
     }
     QVERIFY2(!run.err.contains("are lost"), run.err.constData());

@@ -42,11 +42,14 @@
  * Pairing without a script: two "pairing" answers, then success with the receiver's own
  * mouse, or else a mouse of the requested CID that no receiver holds.
  * Firmware without a script: 10 progress reports 300 ms apart, then success. The update
- * writes to a device of the header's kind, CID and MID, one in boot mode first. A receiver's
+ * writes to a device of the header's kind, CID and MID that is plugged in (a mouse through its
+ * cable or a plugged-in working receiver), one in boot mode first. A receiver's
  * images also carry the name of its type at 0x57 ("KVR-1K" 1 kHz, "KVR-2K" 2 kHz, "KVR-4K"
  * 4 kHz, "KVR-8K" 8 kHz): UsbUpgradeC_FindBootDevices counts a receiver only for an image of
  * its own type, and an update with another type's image is refused at once (one failure
- * report, nothing written: the receiver stays as it was, in its boot loader or not). Success sets
+ * report, nothing written: the receiver stays as it was, in its boot loader or not). The search
+ * counts only devices plugged in, as the update writes to; a device pulled out or removed before
+ * the final report fails the update and stays in boot mode. Success sets
  * its version word to the header's version and ends boot mode; failure leaves it in boot
  * mode. The device works on while the update runs, but what it keeps through a restart is
  * boot mode from the update's start to its final report (written at once at the start, past

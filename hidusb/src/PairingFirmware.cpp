@@ -110,12 +110,30 @@ bool imageFitsReceiver(const SimInterface& i, const FirmwareHeader& h)
     return h.model == receiverImageName(i.kind);
 }
 
+// A mouse is reached through an interface that holds it and is plugged in: its cable, or a
+// receiver that works (one in its own boot loader passes nothing on). A mouse reached by
+// neither is no device the boot loader search or an update can find.
+bool mouseReachableLocked(const State& s, const SimMouse& m)
+{
+    for (const auto& entry : s.interfaces) {
+        const SimInterface& i = entry.second;
+        if (i.mouseId == m.id && i.plugged && !(isReceiverKind(i.kind) && i.boot))
+            return true;
+    }
+    return false;
+}
+
+bool mouseOfModel(const State& s, const SimMouse& m, const FirmwareHeader& h)
+{
+    return m.cid == h.cid && m.mid == h.mid && mouseReachableLocked(s, m);
+}
+
 int countBootDevicesLocked(State& s, const FirmwareHeader& h)
 {
     int count = 0;
     if (h.kind == MouseFirmware) {
         for (const auto& entry : s.mice)
-            count += entry.second.boot && entry.second.cid == h.cid && entry.second.mid == h.mid;
+            count += entry.second.boot && mouseOfModel(s, entry.second, h);
     } else if (h.kind == ReceiverFirmware) {
         for (const auto& entry : s.interfaces) {
             const SimInterface& i = entry.second;
@@ -125,7 +143,8 @@ int countBootDevicesLocked(State& s, const FirmwareHeader& h)
     return count;
 }
 
-// The device an update writes to: one waiting in boot mode first, else a working one. Where no
+// The device an update writes to, among those plugged in: one waiting in boot mode first, else
+// a working one. Where no
 // receiver of the header's model takes the image, one of another type is found (*refused set):
 // it refuses the image, and the update fails without writing to it.
 void findTargetLocked(State& s, const FirmwareHeader& h, int* mouseId, int* interfaceId, bool* refused)
@@ -137,7 +156,7 @@ void findTargetLocked(State& s, const FirmwareHeader& h, int* mouseId, int* inte
         for (int pass = 0; pass < 2 && *mouseId < 0; ++pass) {
             for (const auto& entry : s.mice) {
                 const SimMouse& m = entry.second;
-                if (m.cid == h.cid && m.mid == h.mid && (pass == 1 || m.boot)) {
+                if (mouseOfModel(s, m, h) && (pass == 1 || m.boot)) {
                     *mouseId = m.id;
                     break;
                 }
@@ -193,14 +212,21 @@ void finishUpdate(FirmwareHeader header, int mouseId, int interfaceId, bool succ
     {
         std::lock_guard<std::mutex> lock(s.mutex);
         const int version = static_cast<int>(header.version & 0x7FFFFFFF);
-        if (SimMouse* m = mouseByIdLocked(s, mouseId)) {
+        SimMouse* mouse = mouseByIdLocked(s, mouseId);
+        SimInterface* receiver = interfaceByIdLocked(s, interfaceId);
+        // A device pulled out (or removed) while it was written to took only part of the image:
+        // the update fails, and it stays in its boot loader.
+        if ((mouseId >= 0 && !(mouse && mouseReachableLocked(s, *mouse)))
+            || (interfaceId >= 0 && !(receiver && receiver->plugged)))
+            success = false;
+        if (SimMouse* m = mouse) {
             m->flashing = false;
             m->boot = success ? 0 : 1;
             if (success)
                 m->version = version;
             rememberMouseLocked(s, *m);
         }
-        if (SimInterface* i = interfaceByIdLocked(s, interfaceId)) {
+        if (SimInterface* i = receiver) {
             i->flashing = false;
             i->boot = success ? 0 : 1;
             if (success)

@@ -172,6 +172,14 @@ const std::pair<const char*, std::function<QDialog*()>> Dialogs[] = {
              + QStringLiteral("/Kavro Mouse Software/user/Macro.ini.lock");
          return static_cast<QDialog*>(new UserFolderFail({deep}));
      }},
+    // Something in the way of each store's lock, as the start finds them.
+    {"UserFolderFail-lock-all",
+     [] {
+         const QString config = QDir::homePath() + QStringLiteral("/.config/");
+         return static_cast<QDialog*>(new UserFolderFail({config + QStringLiteral("Trelm/Trelm.conf.lock"),
+                                                          config + QStringLiteral("TrelmC/Kavro Mouse Software.conf.lock"),
+                                                          QDir::homePath() + QStringLiteral("/.local/share/TrelmC/Macro.ini.lock")}));
+     }},
     entry<QuestiondialogB>("QuestiondialogB"),
     {"DamagedInstall", [] { return static_cast<QDialog*>(new DamagedInstall(DamagedInstall::Fault::DeviceList)); }},
     {"DamagedInstall-language",
