@@ -249,6 +249,7 @@ private slots:
     void deviceUnpluggedDuringItsRepairIsAskedForAgain();
     void successWhileTheDeviceStillWaitsGivesNoRecordBack();
     void repairClickedBeforeTheCensusLeavesTheGuiThreadFree();
+    void settingsPageSaysNoFileFitsTheWaitingReceiver();
     void recordsBesideTheFirstSurviveDamage();
 
 private:
@@ -1257,6 +1258,29 @@ void FirmwareRepairTest::repairClickedBeforeTheCensusLeavesTheGuiThreadFree()
     QCOMPARE(answerer.count(), 0);
     QVERIFY(answerer.waitForNext());
     QCOMPARE(answerer.handled(), QStringList{QStringLiteral("UpDateRepair")});
+}
+
+// The settings page's receiver update while the mouse's receiver waits in its boot loader with
+// no image for it: the warning names it and says that no firmware file fits it (not to click
+// Repair), and nothing is flashed.
+void FirmwareRepairTest::settingsPageSaysNoFileFitsTheWaitingReceiver()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    HidSim_SetInterfaceBootMode(receiver, 1, SimScript::Cid, Pico);
+    LoadedWindow program;
+    FormSetting* page = program.loadFirstTile();
+    QVERIFY2(page, "the first tile's settings page did not load");
+    HidSim_ClearCallLog();
+    program.answerer.on(QStringLiteral("UpDateWarning"), [](QWidget*) {});
+    page->findChild<QToolButton*>(QStringLiteral("Receive"))->click();
+    QVERIFY(SimScript::deliverUntil([&] { return page->warningDialog()->isVisible(); }));
+    QCOMPARE(page->warningDialog()->findChild<QLabel*>(QStringLiteral("label"))->text(),
+             choiceNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"), QStringLiteral("NoRepairImage")));
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
+    page->warningDialog()->close();
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
 }
 
 // The records beside the first: a damaged entry there is skipped, one of a device already
