@@ -170,8 +170,10 @@ bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attach
     const int mid = fields.at(3).toInt();
     if ((kind != FirmwareFiles::MouseKind && kind != FirmwareFiles::ReceiverKind) || cid > 0xFF || mid > 0xFF)
         return false;
-    // A device of the record's kind and model in its boot loader keeps the repair of it.
-    if (census ? census->modelWaits(record) : BootDevicesOfModel(uint8_t(kind), cid, mid) != 0)
+    // The record's device in its boot loader keeps the repair of it (a receiver of another type
+    // is another device).
+    const int waitingType = kind == FirmwareFiles::ReceiverKind ? type : 0;
+    if (census ? census->deviceWaits(record) : BootDevicesOfModel(uint8_t(kind), cid, mid, waitingType) != 0)
         return false;
     for (const DeviceAllInfo& device : attached) {
         // An unidentified device (no CID or MID) is no device of the record's model.
@@ -180,7 +182,7 @@ bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attach
         if (kind == FirmwareFiles::MouseKind) {
             if (DeviceOnLine(device.path.toLocal8Bit()))
                 return true;
-        } else if (device.cableFlag == 0 && (type == 0 || ReceiverTypeOfKind(device.kind) == type)) {
+        } else if (device.cableFlag == 0 && (type == 0 || RepairReceiverType(device.kind) == type)) {
             return true;
         }
     }
@@ -196,37 +198,40 @@ int BootDevicesForImage(const QByteArray& image)
     return count;
 }
 
+namespace {
+
+// The receiver types a search goes through: the one given, or all for 0; a mouse has none.
+QList<int> searchedTypes(uint8_t kind, int type)
+{
+    if (kind != FirmwareFiles::ReceiverKind)
+        return {0};
+    return type != 0 ? QList<int>{type} : QList<int>{1, 2, 4, 8};
+}
+
+}  // namespace
+
 int BootDevicesOfModel(uint8_t kind, int cid, int mid, int type)
 {
     // The library finds such devices by an image's header: kind, CID, MID and, for a receiver,
     // the name of its type's image (its boot loader counts itself for its own type only).
     int total = 0;
-    for (const int t : {1, 2, 4}) {
-        if (kind == FirmwareFiles::ReceiverKind && type != 0 && t != type)
-            continue;
-        const QString name = RepairImageName(QStringLiteral("%1,%2,%3,%4").arg(kind).arg(t).arg(cid).arg(mid));
+    for (const int t : searchedTypes(kind, type)) {
+        const QString name = BootSearchName(QStringLiteral("%1,%2,%3,%4").arg(kind).arg(t).arg(cid).arg(mid));
         if (kind == FirmwareFiles::ReceiverKind && name.isEmpty())
             continue;
         const int count = BootDevicesForImage(FirmwareFiles::MakeHeader({0, kind, uint8_t(cid), uint8_t(mid), name}));
         if (count < 0)
             return -1;
         total += count;
-        if (kind != FirmwareFiles::ReceiverKind)
-            break;  // a mouse has no types
     }
     return total;
 }
 
 QString WaitingDeviceOfModel(uint8_t kind, int cid, int mid, int type)
 {
-    for (const int t : {1, 2, 4}) {
-        const bool receiver = kind == FirmwareFiles::ReceiverKind;
-        if (receiver && type != 0 && t != type)
-            continue;
-        if (BootDevicesOfModel(kind, cid, mid, receiver ? t : 0) > 0)
-            return QStringLiteral("%1,%2,%3,%4").arg(kind).arg(receiver ? t : 0).arg(cid).arg(mid);
-        if (!receiver)
-            break;
+    for (const int t : searchedTypes(kind, type)) {
+        if (BootDevicesOfModel(kind, cid, mid, t) > 0)
+            return QStringLiteral("%1,%2,%3,%4").arg(kind).arg(t).arg(cid).arg(mid);
     }
     return QString();
 }

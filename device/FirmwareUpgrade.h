@@ -46,20 +46,21 @@ constexpr int UpgradeWatchdogMs = 60000;
 QStringList ParseFailRecord(const QString& record);
 
 // Whether the record is stale: the device it names is attached and working (not in its boot
-// loader) and no device of its model and kind waits in boot mode, so the update it records left
-// nothing to repair (it stopped before it wrote, or the device came back whole) and a repair of
-// it could lead nowhere. `attached` is a fresh scan of the devices (the choice page's, before it
-// drops a receiver beside its mouse's cable); a mouse counts as working when it answers now, a
-// receiver when it is found under its model. The devices that wait are those of `census`, or
-// asked of the library when there is none. False for a record that names nothing, and while
-// an update or a repair runs (its device works on until the update writes to it).
+// loader) and that very device (a receiver of the record's type) does not wait in boot mode, so
+// the update it records left nothing to repair (it stopped before it wrote, or the device came
+// back whole) and a repair of it could lead nowhere. `attached` is a fresh scan of the devices
+// (the choice page's, before it drops a receiver beside its mouse's cable); a mouse counts as
+// working when it answers now, a receiver when it is found under its model. The devices that
+// wait are those of `census`, or asked of the library when there is none. False for a record
+// that names nothing, and while an update or a repair runs (its device works on until the
+// update writes to it).
 bool FailRecordIsStale(const QString& record, const QList<DeviceAllInfo>& attached, const BootCensus* census = nullptr);
 
 // An update or a repair runs (from its start to its final report or its watchdog).
 bool UpgradeRunning();
 
 // How many devices of a model (kind 210 mouse or 211 receiver, the catalogue's CID and MID)
-// wait in their boot loader: receivers of the given type (1, 2, 4), or of any type of the model
+// wait in their boot loader: receivers of the given type (1, 2, 4, 8), or of any type of the model
 // for 0; -1 when the library gave no answer (or the quit has begun).
 int BootDevicesOfModel(uint8_t kind, int cid, int mid, int type = 0);
 // The record of a device of the model that waits in its boot loader: a receiver of the given

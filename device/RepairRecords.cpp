@@ -11,6 +11,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QThread>
+#include <QThreadPool>
 
 #include <atomic>
 
@@ -29,6 +30,34 @@ std::atomic<unsigned> g_upgradeEpoch{0};
 
 QMutex g_pendingLock;
 QList<std::function<void()>> g_pending;  // guarded by g_pendingLock
+
+// Devices whose upgrade just ended well, with the epoch it ended in: no census gives them a
+// record back until one taken since has seen them out of their boot loaders.
+struct Mended {
+    QString record;
+    unsigned epoch = 0;
+};
+QMutex g_mendedLock;
+QList<Mended> g_mended;  // guarded by g_mendedLock
+
+// The 8 kHz receiver's boot loader answers to the name its images carry; the catalogue names no
+// firmware for that type.
+const QString EightKHzBootName = QStringLiteral("KVR-8K");
+constexpr int EightKHzType = 8;
+constexpr int ReceiverTypes[] = {1, 2, 4, EightKHzType};
+
+// Where a success's census runs: never on the library's thread that reported it.
+QThreadPool& passOnPool()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+void waitForPassOn()
+{
+    passOnPool().waitForDone();
+}
 
 bool onGuiThread()
 {
@@ -97,21 +126,23 @@ QStringList withoutDevice(QStringList records, const QString& record)
     return records;
 }
 
-// A device of the record's model is in the scan, in whatever state.
-bool attachedDevice(const QStringList& fields, const QList<DeviceAllInfo>& attached)
+}  // namespace
+
+bool RecordedDeviceAttached(const QString& record, const QList<DeviceAllInfo>& attached)
 {
+    const QStringList fields = ParseFailRecord(record);
+    if (fields.isEmpty())
+        return false;
     const int kind = fields.at(0).toInt();
     const int type = fields.at(1).toInt();
     for (const DeviceAllInfo& device : attached) {
         if ((device.cid == 0 && device.mid == 0) || device.cid != fields.at(2).toInt() || device.mid != fields.at(3).toInt())
             continue;
-        if (kind == FirmwareFiles::MouseKind || (device.cableFlag == 0 && ReceiverTypeOfKind(device.kind) == type))
+        if (kind == FirmwareFiles::MouseKind || (device.cableFlag == 0 && RepairReceiverType(device.kind) == type))
             return true;
     }
     return false;
 }
-
-}  // namespace
 
 bool SameRepairDevice(const QString& a, const QString& b)
 {
@@ -158,8 +189,12 @@ void changeFailRecords(const std::function<void()>& change)
 
 void MakeHandedOverRecordChanges()
 {
-    if (onGuiThread())
-        makeHandedOverChanges();
+    if (!onGuiThread())
+        return;
+    // A census that passes records on hands its change over when it ends (at the end of the
+    // program the library refuses its calls: it ends at once).
+    waitForPassOn();
+    makeHandedOverChanges();
 }
 
 void WriteFailRecord(const QString& record)
@@ -182,24 +217,18 @@ bool BootCensus::current() const
     return answered && epoch == g_upgradeEpoch.load();
 }
 
-bool BootCensus::modelWaits(const QString& record) const
+const WaitingDevice* BootCensus::find(const QString& record) const
 {
-    const QStringList fields = ParseFailRecord(record);
     for (const WaitingDevice& device : waiting) {
-        const QStringList other = ParseFailRecord(device.record);
-        if (!fields.isEmpty() && fields.at(0) == other.at(0) && fields.at(2) == other.at(2) && fields.at(3) == other.at(3))
-            return true;
+        if (SameRepairDevice(device.record, record))
+            return &device;
     }
-    return false;
+    return nullptr;
 }
 
 bool BootCensus::deviceWaits(const QString& record) const
 {
-    for (const WaitingDevice& device : waiting) {
-        if (SameRepairDevice(device.record, record))
-            return true;
-    }
-    return false;
+    return find(record) != nullptr;
 }
 
 QStringList BootCensus::records(bool imageFits) const
@@ -238,6 +267,20 @@ QString RepairImageName(const QString& record)
     return key.isEmpty() ? QString() : UserConfig::instance()->value(group, key);
 }
 
+int RepairReceiverType(int deviceKind)
+{
+    return deviceKind == 5 ? EightKHzType : ReceiverTypeOfKind(deviceKind);
+}
+
+QString BootSearchName(const QString& record)
+{
+    const QStringList fields = ParseFailRecord(record);
+    if (!fields.isEmpty() && fields.at(0).toInt() == FirmwareFiles::ReceiverKind && fields.at(1).toInt() == EightKHzType
+        && !CatalogueGroupOfMid(fields.at(3).toInt()).isEmpty())
+        return EightKHzBootName;
+    return RepairImageName(record);
+}
+
 QString RepairDeviceName(const QString& record)
 {
     const QStringList fields = ParseFailRecord(record);
@@ -249,7 +292,7 @@ QString RepairDeviceName(const QString& record)
         return QStringLiteral("MID %1").arg(fields.at(3).toInt());
     if (fields.at(0).toInt() != FirmwareFiles::ReceiverKind)
         return model;
-    const QString image = RepairImageName(record);
+    const QString image = BootSearchName(record);
     return QStringLiteral("%1 (%2)").arg(image.isEmpty() ? QStringLiteral("?") : image, model);
 }
 
@@ -263,6 +306,33 @@ QString RepairDeviceNames(const QStringList& records)
     }
     return names.join(QStringLiteral(", "));
 }
+
+namespace {
+
+// A census taken since a device's upgrade ended well that does not find it waiting: it left its
+// boot loader, and may get a record again should it come back there.
+void forgetMendedGoneFrom(const BootCensus& census)
+{
+    if (!census.answered)
+        return;
+    QMutexLocker lock(&g_mendedLock);
+    for (int i = g_mended.size() - 1; i >= 0; --i) {
+        if (census.epoch >= g_mended.at(i).epoch && !census.deviceWaits(g_mended.at(i).record))
+            g_mended.removeAt(i);
+    }
+}
+
+bool justMended(const QString& record)
+{
+    QMutexLocker lock(&g_mendedLock);
+    for (const Mended& mended : qAsConst(g_mended)) {
+        if (SameRepairDevice(mended.record, record))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
 
 BootCensus TakeBootCensus()
 {
@@ -279,38 +349,67 @@ BootCensus TakeBootCensus()
         if (!number || mid < 0 || mid > 0xFF)
             continue;
         QStringList records{QStringLiteral("%1,0,%2,%3").arg(FirmwareFiles::MouseKind).arg(cid).arg(mid)};
-        for (const int type : {1, 2, 4})
+        for (const int type : ReceiverTypes)
             records << QStringLiteral("%1,%2,%3,%4").arg(FirmwareFiles::ReceiverKind).arg(type).arg(cid).arg(mid);
         for (const QString& record : qAsConst(records)) {
-            const QString name = RepairImageName(record);
+            const QString searchName = BootSearchName(record);
             const uint8_t kind = uint8_t(ParseFailRecord(record).at(0).toInt());
-            if (name.isEmpty() && kind == FirmwareFiles::ReceiverKind)
+            if (searchName.isEmpty() && kind == FirmwareFiles::ReceiverKind)
                 continue;  // the model has no receiver of that type
             // The library finds waiting devices by an image's header: kind, CID, MID and name.
-            const int count = BootDevicesForImage(FirmwareFiles::MakeHeader({0, kind, uint8_t(cid), uint8_t(mid), name}));
+            const int count = BootDevicesForImage(FirmwareFiles::MakeHeader({0, kind, uint8_t(cid), uint8_t(mid), searchName}));
             if (count < 0)
                 return census;
             if (count == 0)
                 continue;
-            WaitingDevice device{record, count, false};
-            // Only an image that the same search counts the device for is ever offered.
-            QList<QByteArray> images;
-            if (FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images,
-                                                       {kind, QString(), name, uint8_t(cid), uint8_t(mid)}))
-                device.imageFits = BootDevicesForImage(images.value(0)) > 0;
-            census.waiting << device;
+            census.waiting << WaitingDevice{record, count, RepairImageFits(record)};
         }
     }
     census.answered = true;
+    forgetMendedGoneFrom(census);
     return census;
 }
+
+bool RepairImageFits(const QString& record)
+{
+    const QStringList fields = ParseFailRecord(record);
+    if (fields.isEmpty())
+        return false;
+    const uint8_t kind = uint8_t(fields.at(0).toInt());
+    const QString imageName = RepairImageName(record);
+    // Only an image of the catalogue's name that the same search counts the device for is ever
+    // offered: a receiver type it names no firmware for gets none.
+    if (kind != FirmwareFiles::MouseKind && imageName.isEmpty())
+        return false;
+    QList<QByteArray> images;
+    return FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images,
+                                                  {kind, QString(), imageName, uint8_t(fields.at(2).toInt()),
+                                                   uint8_t(fields.at(3).toInt())})
+           && BootDevicesForImage(images.value(0)) > 0;
+}
+
+namespace {
+
+// The waiting devices with a fitting image that the census gives a record: all but those just
+// mended.
+QStringList recordsToGive(const BootCensus& census)
+{
+    QStringList given;
+    for (const QString& record : census.records(true)) {
+        if (!justMended(record))
+            given << record;
+    }
+    return given;
+}
+
+}  // namespace
 
 void ReconcileFailRecords(const BootCensus& census, const QList<DeviceAllInfo>& attached, bool dropStale)
 {
     if (!census.current() || UpgradeRunning())
         return;
     const QStringList records = ReadFailRecords();
-    const bool anotherWaits = !census.records(true).isEmpty();
+    const QStringList given = recordsToGive(census);
     QStringList kept;
     for (const QString& record : records) {
         const QStringList fields = ParseFailRecord(record);
@@ -320,11 +419,11 @@ void ReconcileFailRecords(const BootCensus& census, const QList<DeviceAllInfo>& 
         }
         if (dropStale && FailRecordIsStale(record, attached, &census))
             continue;
-        if (anotherWaits && !census.modelWaits(record) && !attachedDevice(fields, attached))
+        if (!given.isEmpty() && !RecordedDeviceAttached(record, attached))
             continue;  // gone: it gives way to a device that waits
         kept << record;
     }
-    for (const QString& record : census.records(true)) {
+    for (const QString& record : given) {
         if (withoutDevice(kept, record).size() == kept.size())
             kept << record;
     }
@@ -335,17 +434,24 @@ void ReconcileFailRecords(const BootCensus& census, const QList<DeviceAllInfo>& 
 void PassFailRecordOn(const QString& own, const std::function<void(bool)>& done)
 {
     NoteUpgradeStartOrEnd();
-    const BootCensus census = TakeBootCensus();
-    changeFailRecords([own, census, done] {
-        QStringList records = withoutDevice(readStored(), own);
-        if (census.answered) {
-            for (const QString& record : census.records(true)) {
-                if (withoutDevice(records, record).size() == records.size())
-                    records << record;
+    {
+        QMutexLocker lock(&g_mendedLock);
+        g_mended << Mended{own, g_upgradeEpoch.load()};
+    }
+    changeFailRecords([own] { writeStored(withoutDevice(readStored(), own)); });
+    passOnPool().start([own, done] {
+        const BootCensus census = TakeBootCensus();
+        changeFailRecords([own, census, done] {
+            QStringList records = withoutDevice(readStored(), own);
+            if (census.answered) {
+                for (const QString& record : recordsToGive(census)) {
+                    if (withoutDevice(records, record).size() == records.size())
+                        records << record;
+                }
             }
-        }
-        writeStored(records);
-        if (done)
-            done(!records.isEmpty());
+            writeStored(records);
+            if (done)
+                done(!records.isEmpty());
+        });
     });
 }

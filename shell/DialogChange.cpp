@@ -15,6 +15,7 @@
 #include "device/DeviceRecords.h"
 #include "device/FirmwareUpgrade.h"
 #include "device/HotPlugWatch.h"
+#include "device/RepairOffer.h"
 #include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
@@ -125,7 +126,6 @@ DialogChange::DialogChange(QWidget* parent)
     connect(hub, SIGNAL(SigEnterKey()), this, SLOT(SlotEnterKey()));
     connect(hub, SIGNAL(SigChangeLanguage(int)), this, SLOT(ChangeDialogLanguage(int)));
 
-    ui->Repair->setVisible(!ReadFailRecords().isEmpty());
     m_censusPool.setMaxThreadCount(1);
 
     ModelCount = UserConfig::instance()->modelCount();
@@ -168,29 +168,31 @@ void OnChoicePageUsbChanged()
 
 void DialogChange::applyRepairState()
 {
-    ui->Repair->setVisible(!ReadFailRecords().isEmpty());
+    // A census from before an upgrade began or ended tells nothing: every record counts then.
+    const RepairOffer offer = MakeRepairOffer(ReadFailRecords(), m_census.current() ? &m_census : nullptr, m_scannedDevices);
+    ui->Repair->setVisible(offer.offered());
+    QStringList lines;
+    const auto addLine = [&lines](const QString& text, const QStringList& records) {
+        if (!records.isEmpty())
+            lines << text.arg(RepairDeviceNames(records));
+    };
+    // Records that name nothing the texts can show (malformed ones) still get the offer.
+    if (offer.offered() && RepairDeviceNames(offer.repairable).isEmpty())
+        lines << RepairText;
+    else
+        addLine(RepairWaitingText, offer.repairable);
+    addLine(RepairSeveralText, offer.several);
+    addLine(RepairAwayText, offer.away);
+    addLine(NoRepairImageText, offer.unfit);
+    m_repairNote = lines.join(QLatin1Char('\n'));
     showCaption();
 }
 
 void DialogChange::showCaption()
 {
-    QStringList lines;
-    if (!ui->Repair->isHidden()) {
-        const QString names = RepairDeviceNames(ReadFailRecords());
-        lines << (names.isEmpty() ? RepairText : RepairWaitingText.arg(names));
-    }
-    const QStringList records = ReadFailRecords();
-    QStringList unfit;
-    for (const QString& waiting : m_census.records(false)) {
-        bool recorded = false;
-        for (const QString& record : records)
-            recorded = recorded || SameRepairDevice(record, waiting);
-        if (!recorded)
-            unfit << waiting;
-    }
-    if (!unfit.isEmpty())
-        lines << NoRepairImageText.arg(RepairDeviceNames(unfit));
-    ui->label_2->setText(lines.isEmpty() ? noDeviceCaption() : lines.join(QLatin1Char('\n')));
+    ui->RepairNote->setText(m_repairNote);
+    ui->RepairNote->setVisible(!m_repairNote.isEmpty());
+    ui->label_2->setText(noDeviceCaption());
 }
 
 void DialogChange::askForWaitingDevices()
@@ -238,6 +240,11 @@ void DialogChange::censusTaken(quint64 ticket, const BootCensus& census)
     m_startCensusDone = true;
     ReconcileFailRecords(census, m_scannedDevices, dropStale);
     applyRepairState();
+    if (m_repairAsked) {
+        m_repairAsked = false;
+        if (!DataLinksEnded())  // no dialog once the quit has begun
+            runRepair();
+    }
 }
 
 void DialogChange::RescanAndBuild()
@@ -480,20 +487,28 @@ void DialogChange::on_CloseButton_clicked()
 void DialogChange::on_Repair_clicked()
 {
     runAfterHandler(this, [this] {
-        // A record whose device works goes (the dialog then says that there is nothing to
-        // repair), one whose device is gone gives way to a device that waits, and a device
-        // that waits without one gets its own: by the last census while nothing changed since.
+        // By the last census while nothing changed since; else by the one asked for now, off
+        // this thread: the search is a device enumeration per model and type.
         if (!m_censusCurrent || !m_census.current()) {
-            m_census = TakeBootCensus();
-            m_censusCurrent = m_census.current();
+            m_repairAsked = true;
+            askForWaitingDevices();
+            return;
         }
-        ReconcileFailRecords(m_census, m_scannedDevices, true);
-        applyRepairState();
-        UpDateRepair repair;
-        placeCentred(&repair, this);
-        repair.RunUpgrade();
-        repair.exec();
+        runRepair();
     });
+}
+
+void DialogChange::runRepair()
+{
+    // A record whose device works goes (the dialog then says that there is nothing to repair),
+    // one whose device is gone gives way to a device that waits, and a device that waits
+    // without one gets its own.
+    ReconcileFailRecords(m_census, m_scannedDevices, true);
+    applyRepairState();
+    UpDateRepair repair;
+    placeCentred(&repair, this);
+    repair.RunUpgrade();
+    repair.exec();
 }
 
 void DialogChange::SlotEnterKey()
@@ -502,10 +517,11 @@ void DialogChange::SlotEnterKey()
         on_Repair_clicked();
 }
 
-void DialogChange::SlotUpDateButton(bool IsHide)
+void DialogChange::SlotUpDateButton(bool)
 {
-    ui->Repair->setVisible(!IsHide);
-    showCaption();
+    // A repair ended: the offer follows the records it left, and what waits now.
+    applyRepairState();
+    askForWaitingDevices();
 }
 
 void DialogChange::on_comboBox_activated(int index)
@@ -525,7 +541,8 @@ void DialogChange::ChangeDialogLanguage(int index)
     static const QStringList known = {QStringLiteral("label_2"),      QStringLiteral("label_3"),
                                       QStringLiteral("OfflineTips1"), QStringLiteral("OfflineTips2"),
                                       QStringLiteral("RepairDevice"), QStringLiteral("MouseIsNewTips"),
-                                      QStringLiteral("RepairWaiting"), QStringLiteral("NoRepairImage")};
+                                      QStringLiteral("RepairWaiting"), QStringLiteral("RepairAway"),
+                                      QStringLiteral("RepairSeveral"), QStringLiteral("NoRepairImage")};
     loadLanguageSection(index, QStringLiteral("DialogChange"), known, [this](const QString& element, const QString& text) {
         if (element == QLatin1String("label_2")) {
             NoDeviceText = text;
@@ -539,6 +556,10 @@ void DialogChange::ChangeDialogLanguage(int index)
             RepairText = text;
         } else if (element == QLatin1String("RepairWaiting")) {
             RepairWaitingText = text;
+        } else if (element == QLatin1String("RepairAway")) {
+            RepairAwayText = text;
+        } else if (element == QLatin1String("RepairSeveral")) {
+            RepairSeveralText = text;
         } else if (element == QLatin1String("NoRepairImage")) {
             NoRepairImageText = text;
         } else if (element == QLatin1String("MouseIsNewTips")) {
@@ -551,7 +572,7 @@ void DialogChange::ChangeDialogLanguage(int index)
     }
     if (m_damagedList)
         m_damagedListText = DamagedInstall::faultText(DamagedInstall::Fault::DeviceList, index);
-    showCaption();
+    applyRepairState();
 }
 
 QString DialogChange::noDeviceCaption() const
@@ -575,6 +596,15 @@ void DialogChange::reportDamagedInstall()
         placeCentred(m_damagedNotice, window());
         m_damagedNotice->open();
     });
+}
+
+void DialogChange::showEvent(QShowEvent* event)
+{
+    // Back from the frame, where an update may have begun or ended: what waits is asked again
+    // (the start's census comes with the first scan).
+    if (m_startCensusDone && !m_census.current() && !m_censusRunning)
+        askForWaitingDevices();
+    QWidget::showEvent(event);
 }
 
 void DialogChange::changeEvent(QEvent* event)

@@ -62,13 +62,17 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    // Shows the repair button while a failed update is recorded, and the caption.
+    // Offers Repair for the devices it can mend now (RepairOffer, by the last census) and says
+    // what waits and what to do about it, beside the tiles or in place of them.
     void applyRepairState();
-    // The caption where no tile shows: the devices recorded for repair while the button shows,
-    // those that wait with no image that fits them, else the no-device text.
+    // The repair note above the tiles, one line per kind of offer; hidden when nothing is
+    // recorded or waits. The caption where no tile shows: the no-device text.
     void showCaption();
+    // The repair dialog, for the records as the current census sorts them.
+    void runRepair();
     // Asks the library, off the GUI thread, which devices wait in their boot loaders; the answer
     // (censusTaken) sets the records by it. While one runs, a rescan asks for one more after it.
     void askForWaitingDevices();
@@ -102,14 +106,19 @@ private:
     bool m_censusAgain = false;
     quint64 m_censusTicket = 0;
     bool m_startCensusDone = false;
+    // Repair was clicked while no current census was in: the dialog opens once it is.
+    bool m_repairAsked = false;
     bool m_duplicateNoticeOpen = false;
     bool m_damagedList = false;
     QString m_damagedListText;
     QPointer<DamagedInstall> m_damagedNotice;
 
+    QString m_repairNote;
     QString NoDeviceText;
     QString RepairText;
     QString RepairWaitingText;
+    QString RepairAwayText;
+    QString RepairSeveralText;
     QString NoRepairImageText;
     QString OfflineTip1;
     QString OfflineTip2;

@@ -171,7 +171,9 @@ private slots:
         HidSim_RemoveInterface(id);
         settle();
         QVERIFY(shown(&page, QStringLiteral("Repair")));
-        QCOMPARE(child<QLabel>(&page, QStringLiteral("label_2"))->text(), page.repairText());
+        QCOMPARE(child<QLabel>(&page, QStringLiteral("RepairNote"))->text(), page.repairText());
+        QVERIFY(shown(&page, QStringLiteral("RepairNote")));
+        QCOMPARE(child<QLabel>(&page, QStringLiteral("label_2"))->text(), NoDeviceEnglish);
         QVERIFY(!page.repairText().isEmpty());
     }
 
@@ -356,17 +358,21 @@ private slots:
         settle();
         QVERIFY(shown(&page, QStringLiteral("Repair")));
 
+        // A repair's end: the offer follows the records it left.
+        Registry::remove(QString::fromLatin1(MouseVersionRegistryKey), QStringLiteral("UpdateFailInfo"));
         PostMsg::instance()->SendUpDateButton(true);
         QVERIFY(!shown(&page, QStringLiteral("Repair")));
+        QVERIFY(!shown(&page, QStringLiteral("RepairNote")));
         QCOMPARE(child<QLabel>(&page, QStringLiteral("label_2"))->text(), NoDeviceEnglish);
+        Registry::setValue(QString::fromLatin1(MouseVersionRegistryKey), QStringLiteral("UpdateFailInfo"), QStringLiteral("mouse"));
         PostMsg::instance()->SendUpDateButton(false);
         QVERIFY(shown(&page, QStringLiteral("Repair")));
-        QCOMPARE(child<QLabel>(&page, QStringLiteral("label_2"))->text(), page.repairText());
+        QCOMPARE(child<QLabel>(&page, QStringLiteral("RepairNote"))->text(), page.repairText());
 
         // Return acts as the repair button while it is shown.
         ModalAnswerer answerer;
         PostMsg::instance()->SendEnterKey();
-        QVERIFY(runQueuedWork());
+        QVERIFY(answerer.waitForCount(1));  // once the census asked for by the offer's change is in
         QCOMPARE(answerer.handled(), QStringList{QStringLiteral("UpDateRepair")});
         PostMsg::instance()->SendUpDateButton(true);
         PostMsg::instance()->SendEnterKey();

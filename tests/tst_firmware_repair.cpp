@@ -13,6 +13,7 @@
 #include "device/DeviceRecords.h"
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
+#include "device/QuitRefusal.h"
 #include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "device/Worker.h"
@@ -42,7 +43,9 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -76,16 +79,16 @@ QString failRecords()
 QString repairOffer(QWidget* window)
 {
     const auto* button = window->findChild<QPushButton*>(QStringLiteral("Repair"));
-    const auto* note = window->findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
+    const auto* note = window->findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("RepairNote"));
     return QStringLiteral("Repair %1, records \"%2\", note \"%3\"")
         .arg(button->isVisible() ? QStringLiteral("shown") : QStringLiteral("hidden"), failRecords(), note->text());
 }
 
-// The choice page's note while Repair is offered for these devices.
-QString repairNoteFor(const QString& devices)
+// The choice page's note of that element (RepairWaiting while Repair is offered) on these devices.
+QString choiceNoteFor(const QString& devices, const QString& element = QStringLiteral("RepairWaiting"))
 {
     QString found;
-    loadLanguageSection(0, QStringLiteral("DialogChange"), {QStringLiteral("RepairWaiting")},
+    loadLanguageSection(0, QStringLiteral("DialogChange"), {element},
                         [&found](const QString&, const QString& text) { found = text; });
     return found.arg(devices);
 }
@@ -157,13 +160,31 @@ struct LoadedWindow {
     }
 
     QPushButton* repairButton() { return window.findChild<QPushButton*>(QStringLiteral("Repair")); }
-    QString choiceNote() { return window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"))->text(); }
+    // The repair note above the tiles; empty while it is hidden.
+    QString choiceNote()
+    {
+        const auto* note = window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("RepairNote"));
+        return note->isVisible() ? note->text() : QString();
+    }
+
+    // Waits until the choice page says `note` and offers Repair or not, with these records; else a
+    // message saying what it found.
+    QString noteIs(const QString& note, bool offered, const QString& records)
+    {
+        const bool shown = SimScript::deliverUntil([&] {
+            return choiceNote() == note && repairButton()->isVisible() == offered && failRecords() == records;
+        });
+        return shown ? QString()
+                     : QStringLiteral("waited for the note \"%1\", Repair %2, records \"%3\"; found ")
+                               .arg(note, offered ? QStringLiteral("shown") : QStringLiteral("hidden"), records)
+                           + repairOffer(&window);
+    }
 
     // Waits until the choice page offers Repair for exactly these records (";" between them;
     // none: no offer) and its note names `devices`; else a message saying what it found.
     QString offerFor(const QString& records, const QString& devices)
     {
-        const QString note = records.isEmpty() ? QString() : repairNoteFor(devices);
+        const QString note = records.isEmpty() ? QString() : choiceNoteFor(devices);
         const bool shown = SimScript::deliverUntil([&] {
             return failRecords() == records && repairButton()->isVisible() == !records.isEmpty()
                    && (note.isEmpty() || choiceNote() == note);
@@ -219,7 +240,16 @@ private slots:
     void receiverWaitingWithoutARecordGetsTheImageOfItsType();
     void waitingDevicesAreRepairedEachOnItsOwn();
     void recordsOfDevicesAwayOutlastARestart();
+    void waitingDeviceThatNoImageFitsIsNotOffered_data();
     void waitingDeviceThatNoImageFitsIsNotOffered();
+    void whatWaitsIsNamedBesideTheTiles();
+    void goneReceiverGivesWayToOneOfAnotherType();
+    void dialogAsksForTheDevicesItCouldRepair_data();
+    void dialogAsksForTheDevicesItCouldRepair();
+    void deviceUnpluggedDuringItsRepairIsAskedForAgain();
+    void successWhileTheDeviceStillWaitsGivesNoRecordBack();
+    void repairClickedBeforeTheCensusLeavesTheGuiThreadFree();
+    void settingsPageSaysNoFileFitsTheWaitingReceiver();
     void recordsBesideTheFirstSurviveDamage();
     void mouseOutOfReachIsNotMendedInsteadOfItsReceiver();
 
@@ -270,6 +300,15 @@ private:
         const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, mouse, false, 0, version);
         if (boot)
             HidSim_SetInterfaceBootMode(receiver, 1, SimScript::Cid, Pico);
+        return receiver;
+    }
+
+    // A 1 kHz receiver of the Pico waiting in its boot loader, recorded, with an image for it.
+    int addRecordedWaitingReceiver()
+    {
+        const int receiver = addReceiver(true);
+        writeReceiverImage(0x0102);
+        setFailRecord(QStringLiteral("211,1,10,6"));
         return receiver;
     }
 
@@ -325,12 +364,14 @@ void FirmwareRepairTest::failedUpdateIsRepairedFromTheChoicePage()
         });
     });
     repair->click();
-    QVERIFY(runQueuedWork());
+    QVERIFY(program.answerer.waitForNext());
     QCOMPARE(program.answerer.handled().count(QStringLiteral("UpDateRepair")), 1);
     QCOMPARE(percentages, (QList<int>{25, 50, 75, 100}));
     QCOMPARE(shownPercent, 100);
     QCOMPARE(outcome, languageText(QStringLiteral("UpdateSuccess")));
     QCOMPARE(failRecords(), QString());
+    // Once the census that passes records on is in.
+    QVERIFY(SimScript::deliverUntil([&] { return !buttonHidden.isEmpty(); }));
     QCOMPARE(buttonHidden, QList<bool>{true});
     QVERIFY2(!repair->isVisible(), qPrintable(repairOffer(&program.window)));
     QCOMPARE(int(FirmwareIdle), 1);
@@ -373,10 +414,9 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     QVERIFY(SimScript::deliverUntil([&] { return program.window.currentPage() == int(DialogMain::ChoicePage); }));
     SimScript::settle();
     auto* repair = program.window.findChild<QPushButton*>(QStringLiteral("Repair"));
-    auto* note = program.window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("label_2"));
-    QVERIFY2(repair->isVisible(), qPrintable(repairOffer(&program.window)));
-    const QString repairNote = repairNoteFor(QStringLiteral("KVM-PICO"));
-    QCOMPARE(note->text(), repairNote);
+    auto* note = program.window.findChild<DialogChange*>()->findChild<QLabel*>(QStringLiteral("RepairNote"));
+    const QString offer = program.offerFor(QStringLiteral("210,0,10,6"), QStringLiteral("KVM-PICO"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
     if (cameBack) {
         HidSim_SetMouseBootMode(cable.mouse, 0);
         QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
@@ -400,8 +440,8 @@ void FirmwareRepairTest::repairOfAFailedMouseUpdate()
     QCOMPARE(shownText, languageText(cameBack ? QStringLiteral("ToolText") : QStringLiteral("UpdateSuccess")));
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), cameBack ? 0 : 1);
     QCOMPARE(failRecords(), QString());
-    QVERIFY2(!repair->isVisible(), qPrintable(repairOffer(&program.window)));
-    QVERIFY2(note->text() != repairNote, qPrintable(repairOffer(&program.window)));
+    QVERIFY2(SimScript::deliverUntil([&] { return !repair->isVisible() && !note->isVisible(); }),
+             qPrintable(repairOffer(&program.window)));
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
@@ -416,7 +456,7 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     const PicoAndReceiver devices = addPicoAndReceiverWithImages();
     const SimScript::Device& cable = devices.cable;
     const int receiver = devices.receiver;
-    const QString repairNote = repairNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"));
+    const QString repairNote = choiceNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"));
     HidSim_ScriptFirmware(2, 0, 0);
     auto program = std::make_unique<LoadedWindow>();
     QVERIFY2(program->failUpdate(false), "the receiver's update did not fail and lead back to the choice page");
@@ -428,10 +468,8 @@ void FirmwareRepairTest::deviceLeftInItsBootLoaderKeepsTheRepair()
     HidSim_ScriptFirmware(2, 0, 1);
     QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
-    QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
-    SimScript::settle();
-    QVERIFY2(program->repairButton()->isVisible(), qPrintable(repairOffer(&program->window)));
-    QCOMPARE(program->choiceNote(), repairNote);
+    const QString offer = program->noteIs(repairNote, true, QStringLiteral("211,1,10,6"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
 
     // The receiver's update, from the mended mouse's settings page.
     FormSetting* page = program->loadFirstTile();
@@ -478,8 +516,8 @@ void FirmwareRepairTest::receiverPluggedInAgainInItsBootLoaderIsOffered()
     SimScript::settle();
     QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
     QVERIFY(SimScript::deliverUntil([&] { return UsbFinderC_GetDeviceOnLine(cable.path.constData()) != 0; }));
-    QCOMPARE(failRecords(), QString());
-    QVERIFY2(!program.repairButton()->isVisible(), qPrintable(repairOffer(&program.window)));
+    const QString none = program.noteIs(QString(), false, QString());
+    QVERIFY2(none.isEmpty(), qPrintable(none));
 
     HidSim_SetPlugged(receiver, 1);
     QVERIFY2(SimScript::deliverUntil([&] { return program.repairButton()->isVisible(); }),
@@ -540,6 +578,8 @@ void FirmwareRepairTest::repairPassesTheRecordOn()
              "the library's reports did not all arrive while the settings store was held: a status callback waited for it");
     QVERIFY(SimScript::deliverUntil([&] { return confirmShown(&dialog); }));
     QCOMPARE(toolText(&dialog), languageText(repaired ? QStringLiteral("UpdateSuccess") : QStringLiteral("UpdateFail")));
+    // A success's records are passed on once its census is in, off the library's thread.
+    QVERIFY(SimScript::deliverUntil([&] { return !buttonHidden.isEmpty(); }));
     QCOMPARE(failRecords(), recordAfter);
     QCOMPARE(buttonHidden, QList<bool>{recordAfter.isEmpty()});
 }
@@ -706,7 +746,7 @@ void FirmwareRepairTest::brokenImageKeepsTheRecord()
     QCOMPARE(toolText(&dialog), languageText(QStringLiteral("BadFile")));
     QVERIFY(confirmShown(&dialog));
     QCOMPARE(failRecord(), QStringLiteral("211,1,10,6"));
-    QCOMPARE(upgradeCalls(), 0);
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
 }
 
 // A receiver whose mouse is gone but whose mouse version is known: only an older receiver
@@ -842,8 +882,9 @@ void FirmwareRepairTest::recordOfADeviceNotFoundGivesWay()
     HidSim_ScriptFirmware(2, 0, 1);
     QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
     QCOMPARE(receiverVersion(receiver), 0x0102);
-    QVERIFY2(SimScript::deliverUntil([&] { return failRecords() == recordsAfter; }),
-             qPrintable(QStringLiteral("waited for records \"%1\"; found ").arg(recordsAfter) + repairOffer(&program.window)));
+    // A record of a model the catalogue does not know is neither named nor offered.
+    const QString none = program.noteIs(QString(), false, recordsAfter);
+    QVERIFY2(none.isEmpty(), qPrintable(none));
 }
 
 // A 4 kHz receiver of a model with 1, 2 and 4 kHz receivers waits in its boot loader with no
@@ -900,8 +941,9 @@ void FirmwareRepairTest::waitingDevicesAreRepairedEachOnItsOwn()
 }
 
 // Two failed updates, then the receiver unplugged and the mouse gone: both records outlast a
-// restart while nothing waits: the note names both, Repair the first to plug in. The receiver plugged in
-// again is repaired, and the gone mouse's record gives way to it.
+// restart while nothing waits. The note asks for both to be plugged in, and Repair, which could
+// do nothing, is not offered. The receiver plugged in again is offered and repaired, and the
+// gone mouse's record gives way to it.
 void FirmwareRepairTest::recordsOfDevicesAwayOutlastARestart()
 {
     const auto [cable, receiver] = addPicoAndReceiverWithImages();
@@ -915,36 +957,331 @@ void FirmwareRepairTest::recordsOfDevicesAwayOutlastARestart()
 
     program = std::make_unique<LoadedWindow>();
     program->window.show();
-    QString offer = program->offerFor(QStringLiteral("210,0,10,6;211,1,10,6"), QStringLiteral("KVM-PICO, KVR-1K (KVM-PICO)"));
+    const QString records = QStringLiteral("210,0,10,6;211,1,10,6");
+    QString offer = program->noteIs(choiceNoteFor(QStringLiteral("KVM-PICO, KVR-1K (KVM-PICO)"), QStringLiteral("RepairAway")),
+                                    false, records);
     QVERIFY2(offer.isEmpty(), qPrintable(offer));
-    QCOMPARE(program->repair(), languageText(QStringLiteral("NoDevice")).arg(QStringLiteral("KVM-PICO")));
+    // Return does nothing while Repair is not offered.
+    PostMsg::instance()->SendEnterKey();
+    QVERIFY(runQueuedWork());
+    QCOMPARE(program->answerer.handled().count(QStringLiteral("UpDateRepair")), 0);
 
     HidSim_ScriptFirmware(2, 0, 1);
     HidSim_SetPlugged(receiver, 1);
+    offer = program->offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
     QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
     QCOMPARE(receiverVersion(receiver), 0x0102);
     offer = program->offerFor(QString(), QString());
     QVERIFY2(offer.isEmpty(), qPrintable(offer));
 }
 
-// No 2 kHz image: a waiting 2 kHz receiver gets no record and no repair; the note says that no
-// firmware file fits it, and no image of another type is ever sent to it.
+void FirmwareRepairTest::waitingDeviceThatNoImageFitsIsNotOffered_data()
+{
+    QTest::addColumn<QString>("pid");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("record");     // recorded before the start; "" none
+    QTest::addColumn<QString>("eightKImage");  // a receiver image of that name for the model: "" none
+    QTest::addColumn<QString>("name");
+    QTest::newRow("2 kHz, no image of its type") << SimScript::Receiver2kPid << 4 << "" << "" << "KVR-2K (KVM-VELA)";
+    QTest::newRow("2 kHz, recorded") << SimScript::Receiver2kPid << 4 << "211,2,10,1" << "" << "KVR-2K (KVM-VELA)";
+    // The catalogue names no firmware for the 8 kHz receiver: no file ever fits it.
+    QTest::newRow("8 kHz") << SimScript::Receiver8kPid << 5 << "" << "" << "KVR-8K (KVM-VELA)";
+    QTest::newRow("8 kHz, an image with its name") << SimScript::Receiver8kPid << 5 << "" << "KVR-8K" << "KVR-8K (KVM-VELA)";
+}
+
+// A waiting receiver that no image fits (the Vela's images lack its type) gets no record and no
+// repair, also when it is recorded; the note names it and says that no firmware file fits it, and
+// no image of another type is ever sent to it. A record of it stays for an image to come.
 void FirmwareRepairTest::waitingDeviceThatNoImageFitsIsNotOffered()
 {
-    const int receiver = addWaitingVelaReceiver(SimScript::Receiver2kPid, 4);
+    QFETCH(QString, pid);
+    QFETCH(int, kind);
+    QFETCH(QString, record);
+    QFETCH(QString, eightKImage);
+    QFETCH(QString, name);
+    const int receiver = addWaitingVelaReceiver(qPrintable(pid), kind);
     writeVelaReceiverImages(false);
+    if (!eightKImage.isEmpty())
+        m_world->writeImage(QStringLiteral("v8.bin"), 0x0188, FirmwareFiles::ReceiverKind, Vela, eightKImage.toLatin1());
+    if (!record.isEmpty())
+        setFailRecord(record);
     HidSim_ClearCallLog();
     LoadedWindow program;
     program.window.show();
-    QString note;
-    loadLanguageSection(0, QStringLiteral("DialogChange"), {QStringLiteral("NoRepairImage")},
-                        [&note](const QString&, const QString& text) { note = text.arg(QStringLiteral("KVR-2K (KVM-VELA)")); });
-    QVERIFY2(SimScript::deliverUntil([&] { return program.choiceNote() == note; }),
-             qPrintable(QStringLiteral("waited for the note \"%1\"; found ").arg(note) + repairOffer(&program.window)));
-    QVERIFY2(!program.repairButton()->isVisible(), qPrintable(repairOffer(&program.window)));
-    QCOMPARE(failRecords(), QString());
+    const QString note = program.noteIs(choiceNoteFor(name, QStringLiteral("NoRepairImage")), false, record);
+    QVERIFY2(note.isEmpty(), qPrintable(note));
+    // The dialog, reached without the offer, says so too and sends nothing.
+    {
+        UpDateRepair dialog;
+        dialog.RunUpgrade();
+        if (!record.isEmpty())
+            QCOMPARE(toolText(&dialog), languageText(QStringLiteral("NoImage")).arg(name));
+    }
+    QCOMPARE(failRecords(), record);
     QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
     QCOMPARE(receiverVersion(receiver), 0);  // still in its boot loader
+}
+
+// Beside a working mouse's tile, three devices wait at once: a 4 kHz receiver that Repair mends,
+// and a 2 kHz and an 8 kHz receiver that no image fits. The note above the tile names every one
+// and says what can be done; Repair is offered for the one it mends, which is then the only one
+// recorded.
+void FirmwareRepairTest::whatWaitsIsNamedBesideTheTiles()
+{
+    SimScript::addCableMouse(Pico);
+    const int fourK = addWaitingVelaReceiver(SimScript::Receiver4kPid, 1);
+    addWaitingVelaReceiver(SimScript::Receiver2kPid, 4);
+    addWaitingVelaReceiver(SimScript::Receiver8kPid, 5);
+    writeVelaReceiverImages(false);
+    LoadedWindow program;
+    program.window.show();
+    const QString note = choiceNoteFor(QStringLiteral("KVR-4K (KVM-VELA)")) + QLatin1Char('\n')
+                         + choiceNoteFor(QStringLiteral("KVR-2K (KVM-VELA), KVR-8K (KVM-VELA)"), QStringLiteral("NoRepairImage"));
+    const QString offer = program.noteIs(note, true, QStringLiteral("211,4,10,1"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    auto* page = program.window.findChild<DialogChange*>();
+    QVERIFY(program.window.findChild<QToolButton*>(QStringLiteral("btn0")));
+    QVERIFY(page->findChild<QLabel*>(QStringLiteral("label_3"))->isVisible());  // "Click a picture ..."
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(fourK), 0x0144);
+    const QString unfit = program.noteIs(
+        choiceNoteFor(QStringLiteral("KVR-2K (KVM-VELA), KVR-8K (KVM-VELA)"), QStringLiteral("NoRepairImage")), false, QString());
+    QVERIFY2(unfit.isEmpty(), qPrintable(unfit));
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// A 1 kHz receiver of the Vela is recorded but gone; its 4 kHz one waits. They are two devices:
+// the gone one's record gives way, the waiting one is offered and mended, and nothing is offered
+// after.
+void FirmwareRepairTest::goneReceiverGivesWayToOneOfAnotherType()
+{
+    const int fourK = addWaitingVelaReceiver(SimScript::Receiver4kPid, 1);
+    writeVelaReceiverImages();
+    setFailRecord(QStringLiteral("211,1,10,1"));
+    LoadedWindow program;
+    program.window.show();
+    QString offer = program.offerFor(QStringLiteral("211,4,10,1"), QStringLiteral("KVR-4K (KVM-VELA)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    HidSim_ScriptFirmware(2, 0, 1);
+    QCOMPARE(program.repair(), languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(fourK), 0x0144);
+    offer = program.noteIs(QString(), false, QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+}
+
+void FirmwareRepairTest::dialogAsksForTheDevicesItCouldRepair_data()
+{
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("waiting");  // "talon 4k": the Talon's 4 kHz receiver, which no image fits
+    QTest::addColumn<QString>("text");     // the dialog's text: an element of its section
+    QTest::addColumn<QString>("devices");  // ... on these devices
+    // The Talon's 4 kHz receiver has no image; the Pico's mouse and receiver have theirs.
+    QTest::newRow("away, one without an image") << "211,4,10,5;210,0,10,6" << "" << "NoDevice" << "KVM-PICO";
+    QTest::newRow("away, both with images") << "210,0,10,6;211,1,10,6" << "" << "NoDevice"
+                                            << "KVM-PICO, KVR-1K (KVM-PICO)";
+    QTest::newRow("away, no image for it") << "211,4,10,5" << "" << "NoImage" << "KVR-4K (KVM-TALON)";
+    QTest::newRow("the one without an image waits") << "211,4,10,5;210,0,10,6" << "talon 4k" << "NoDevice" << "KVM-PICO";
+    QTest::newRow("it waits alone") << "211,4,10,5" << "talon 4k" << "NoImage" << "KVR-4K (KVM-TALON)";
+}
+
+// With no recorded device that it can mend now, the repair dialog asks for those it could mend
+// once plugged in, all of them; that no file fits a device it says only when no such one is
+// recorded. It sends nothing.
+void FirmwareRepairTest::dialogAsksForTheDevicesItCouldRepair()
+{
+    QFETCH(QString, records);
+    QFETCH(QString, waiting);
+    QFETCH(QString, text);
+    QFETCH(QString, devices);
+    writeReceiverImage(0x0102);
+    m_world->writeImage(QStringLiteral("m.bin"), 0x0107, FirmwareFiles::MouseKind, Pico, "KVM-PICO");
+    if (!waiting.isEmpty()) {
+        const int receiver = SimScript::addInterface(SimScript::Receiver4kPid, 1, -1, false, 0, 0x0100);
+        HidSim_SetInterfaceBootMode(receiver, 1, SimScript::Cid, 5);
+    }
+    const QStringList list = records.split(QLatin1Char(';'));
+    for (int i = list.size() - 1; i >= 0; --i)
+        WriteFailRecord(list.at(i));
+    QCOMPARE(failRecords(), records);
+    HidSim_ClearCallLog();
+    UpDateRepair dialog;
+    dialog.RunUpgrade();
+    QCOMPARE(toolText(&dialog), languageText(text).arg(devices));
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
+    QCOMPARE(failRecords(), records);
+}
+
+// The repair fails while its receiver is unplugged: the record stays, the note asks for the
+// receiver and Repair is not offered. Plugged in again, still in its boot loader, it is offered
+// and mended.
+void FirmwareRepairTest::deviceUnpluggedDuringItsRepairIsAskedForAgain()
+{
+    const int receiver = addRecordedWaitingReceiver();
+    LoadedWindow program;
+    program.window.show();
+    QString offer = program.offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+
+    // The first repair: the receiver unplugged once it runs. Every repair's outcome confirmed.
+    HidSim_SetZeroDelays(0);
+    HidSim_ScriptFirmware(3, 150, 0);
+    bool unplugDuringIt = true;
+    QString shownText;
+    program.answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+        const auto confirm = [&](QWidget* shownDialog, bool) {
+            shownText = toolText(shownDialog);
+            shownDialog->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
+        };
+        if (!unplugDuringIt) {
+            ModalAnswerer::answerWhen(dialog, confirmShown, confirm);
+            return;
+        }
+        unplugDuringIt = false;
+        ModalAnswerer::answerWhen(dialog, [](QWidget*) { return RepairBusy.load() == 1; }, [&, confirm](QWidget* running, bool) {
+            HidSim_SetPlugged(receiver, 0);
+            ModalAnswerer::answerWhen(running, confirmShown, confirm);
+        });
+    });
+    program.repairButton()->click();
+    QVERIFY(program.answerer.waitForNext());
+    QVERIFY(SimScript::deliverUntil([&] { return !shownText.isEmpty(); }));
+    QCOMPARE(shownText, languageText(QStringLiteral("UpdateFail")));
+    offer = program.noteIs(choiceNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"), QStringLiteral("RepairAway")), false,
+                           QStringLiteral("211,1,10,6"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+
+    HidSim_SetZeroDelays(1);
+    HidSim_ScriptFirmware(2, 0, 1);
+    HidSim_SetPlugged(receiver, 1);
+    offer = program.offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    shownText.clear();
+    program.repairButton()->click();
+    QVERIFY(program.answerer.waitForNext());
+    QVERIFY(SimScript::deliverUntil([&] { return !shownText.isEmpty(); }));
+    QCOMPARE(shownText, languageText(QStringLiteral("UpdateSuccess")));
+    QCOMPARE(receiverVersion(receiver), 0x0102);
+    offer = program.noteIs(QString(), false, QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+}
+
+// The library reports the repair's success while the receiver is still found in its boot loader
+// (as hardware may for a moment): its record goes, and neither the census that passes records on
+// nor the rescans after give it one back; Repair is not offered for it.
+void FirmwareRepairTest::successWhileTheDeviceStillWaitsGivesNoRecordBack()
+{
+    const int receiver = addRecordedWaitingReceiver();
+    LoadedWindow program;
+    program.window.show();
+    QString offer = program.offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+
+    // The library reports progress and then nothing; the success comes as its report would.
+    HidSim_ScriptFirmware(2, 0, HIDSIM_FIRMWARE_SILENT);
+    QList<bool> buttonHidden;
+    QObject listener;
+    connect(PostMsg::instance(), &PostMsg::SigUpDateButton, &listener, [&](bool hide) { buttonHidden << hide; });
+    program.answerer.on(QStringLiteral("UpDateRepair"), [&](QWidget* dialog) {
+        ModalAnswerer::answerWhen(dialog, [](QWidget*) { return RepairBusy.load() == 1; }, [&](QWidget* running, bool) {
+            uint8_t success[3] = {7, 2, 1};
+            OnRepairStatus(success);
+            ModalAnswerer::answerWhen(running, confirmShown, [](QWidget* shownDialog, bool) {
+                shownDialog->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
+            });
+        });
+    });
+    program.repairButton()->click();
+    QVERIFY(program.answerer.waitForNext());
+    QVERIFY(SimScript::deliverUntil([&] { return !buttonHidden.isEmpty(); }));
+    QCOMPARE(buttonHidden, QList<bool>{true});
+    QCOMPARE(BootDevicesOfModel(FirmwareFiles::ReceiverKind, SimScript::Cid, Pico, 1), 1);  // still found there
+    offer = program.noteIs(QString(), false, QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    // A rescan (another device plugged in) and its census give it none either.
+    SimScript::addCableMouse(Vela);
+    QVERIFY(SimScript::deliverUntil([] { return ChoiceDeviceList.size() == 1; }));
+    QVERIFY(SimScript::settle());
+    offer = program.noteIs(QString(), false, QString());
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+    // Unplugged, a census sees it out of its boot loader; plugged in again still there, it is
+    // offered.
+    HidSim_SetPlugged(receiver, 0);
+    QVERIFY(SimScript::settle());
+    QVERIFY(!TakeBootCensus().deviceWaits(QStringLiteral("211,1,10,6")));
+    HidSim_SetPlugged(receiver, 1);
+    offer = program.offerFor(QStringLiteral("211,1,10,6"), QStringLiteral("KVR-1K (KVM-PICO)"));
+    QVERIFY2(offer.isEmpty(), qPrintable(offer));
+}
+
+// Repair clicked while the choice page's census is not in (a repair ended just before): the
+// click waits for the census off the GUI thread, which never calls the library meanwhile; the
+// dialog opens once the census is in. The library is held busy until the click was handled.
+void FirmwareRepairTest::repairClickedBeforeTheCensusLeavesTheGuiThreadFree()
+{
+    addRecordedWaitingReceiver();
+    DialogChange page;
+    page.show();
+    auto* repair = page.findChild<QPushButton*>(QStringLiteral("Repair"));
+    QVERIFY(SimScript::deliverUntil([&] { return repair->isVisible() && SimScript::countCalls(QStringLiteral("UsbUpgradeC_FindBootDevices")) > 0; }));
+    QVERIFY(SimScript::settle());
+
+    std::atomic<bool> holding{false};
+    std::atomic<bool> clickHandled{false};
+    std::atomic<bool> heldToTheEnd{false};
+    std::thread holder([&] {
+        AskUnlessQuitting([&] {
+            holding = true;
+            QElapsedTimer held;
+            held.start();
+            while (!clickHandled && held.elapsed() < 3000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            heldToTheEnd = !clickHandled;
+        });
+    });
+    while (!holding)
+        std::this_thread::yield();
+    PostMsg::instance()->SendUpDateButton(false);  // a repair ended: the page asks what waits now
+    ModalAnswerer answerer;
+    answerer.on(QStringLiteral("UpDateRepair"), [](QWidget* dialog) {
+        ModalAnswerer::answerWhen(dialog, confirmShown, [](QWidget* shownDialog, bool) {
+            shownDialog->findChild<QToolButton*>(QStringLiteral("NewHong"))->click();
+        });
+    });
+    repair->click();
+    QVERIFY(runQueuedWork());
+    clickHandled = true;
+    holder.join();
+    QVERIFY2(!heldToTheEnd, "the click waited on the GUI thread for the library, which was busy");
+    QCOMPARE(answerer.count(), 0);
+    QVERIFY(answerer.waitForNext());
+    QCOMPARE(answerer.handled(), QStringList{QStringLiteral("UpDateRepair")});
+}
+
+// The settings page's receiver update while the mouse's receiver waits in its boot loader with
+// no image for it: the warning names it and says that no firmware file fits it (not to click
+// Repair), and nothing is flashed.
+void FirmwareRepairTest::settingsPageSaysNoFileFitsTheWaitingReceiver()
+{
+    const SimScript::Device cable = SimScript::addCableMouse(Pico);
+    const int receiver = SimScript::addInterface(SimScript::Receiver1kPid, 0, cable.mouse, false, 0, 0x0100);
+    HidSim_SetInterfaceBootMode(receiver, 1, SimScript::Cid, Pico);
+    LoadedWindow program;
+    FormSetting* page = program.loadFirstTile();
+    QVERIFY2(page, "the first tile's settings page did not load");
+    HidSim_ClearCallLog();
+    program.answerer.on(QStringLiteral("UpDateWarning"), [](QWidget*) {});
+    page->findChild<QToolButton*>(QStringLiteral("Receive"))->click();
+    QVERIFY(SimScript::deliverUntil([&] { return page->warningDialog()->isVisible(); }));
+    QCOMPARE(page->warningDialog()->findChild<QLabel*>(QStringLiteral("label"))->text(),
+             choiceNoteFor(QStringLiteral("KVR-1K (KVM-PICO)"), QStringLiteral("NoRepairImage")));
+    QCOMPARE(SimScript::countCalls(QStringLiteral("UsbUpgrade_Start")), 0);
+    page->warningDialog()->close();
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
 }
 
 // The records beside the first: a damaged entry there is skipped, one of a device already

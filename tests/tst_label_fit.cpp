@@ -208,13 +208,18 @@ const std::vector<WindowEntry>& windows()
         {"UpDateWarning repair notice", build<UpDateWarning>([](UpDateWarning* d) {
              d->SetText(languageText(QStringLiteral("DialogChange"), QStringLiteral("RepairWaiting")).arg(LongDeviceName));
          })},
-        // The choice page's note on two recorded devices and one that no image fits.
+        // The choice page's note with every kind of line at once: two recorded devices Repair
+        // mends, two of one kind, two to plug in and two that no image fits.
         {"DialogChange repair note", build<DialogChange>([](DialogChange* page) {
              const auto text = [](const char* element, const QString& devices) {
                  return languageText(QStringLiteral("DialogChange"), QString::fromLatin1(element)).arg(devices);
              };
-             page->findChild<QLabel*>(QStringLiteral("label_2"))
-                 ->setText(text("RepairWaiting", TwoDeviceNames) + QLatin1Char('\n') + text("NoRepairImage", LongDeviceName));
+             QStringList lines;
+             for (const char* element : {"RepairWaiting", "RepairSeveral", "RepairAway", "NoRepairImage"})
+                 lines << text(element, TwoDeviceNames);
+             auto* note = page->findChild<QLabel*>(QStringLiteral("RepairNote"));
+             note->setText(lines.join(QLatin1Char('\n')));
+             note->show();
          })},
         {"LeftButtonOnly", build<LeftButtonOnly>()},
         {"MakeMacro", build<MakeMacro>()},
@@ -256,7 +261,7 @@ const std::vector<WindowEntry>& windows()
         {"FormSetting mouse note, broken file", settingsNote(true, 0, true)},
         {"UpDateRepair", build<UpDateRepair>()},
         {"UpDateRepair running", repairMessage("UpdateNotMove")},
-        {"UpDateRepair no device", repairMessage("NoDevice")},
+        {"UpDateRepair no device", repairMessage("NoDevice", TwoDeviceNames)},
         {"UpDateRepair no image", repairMessage("NoImage")},
         {"UpDateRepair several devices", repairMessage("SameDevice")},
         {"UpDateRepair failed", repairMessage("UpdateFail")},

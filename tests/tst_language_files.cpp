@@ -98,11 +98,12 @@ private slots:
         row("LessThree", {"label", "NewHong"});
         row("Progress", {"Title", "Confirm", "UpdateNotMove", "UpDateFail", "UpDateSuccess"});
         row("DialogMain", {"MainForm", "Exit"});
-        row("DialogChange", {"label_2", "label_3", "OfflineTips1", "OfflineTips2", "RepairDevice", "MouseIsNewTips"});
+        row("DialogChange", {"label_2", "label_3", "OfflineTips1", "OfflineTips2", "RepairDevice", "RepairWaiting",
+                             "RepairAway", "RepairSeveral", "NoRepairImage", "MouseIsNewTips"});
         row("UpDataParam", {"Title", "label", "label_1"});
         row("FormSetting", {"label_2", "label_8", "label_10", "WiredMode", "NoDevice", "SameDevice", "VerNew", "BadFile"});
         row("AutoRepair", {"Title", "ToolText", "NewHong", "UpdateNotMove", "NoDevice", "SameDevice", "UpdateFail",
-                           "UpdateSuccess", "BadFile"});
+                           "UpdateSuccess", "BadFile", "NoImage"});
         row("Buttoninterface", {"Reset", "ImportData", "OutputData", "FireKey", "RightKey", "BackKey", "StartPause",
             "TopMusic", "BackMusic", "LeftKey_3", "RightKey_3", "MidKey", "BackKey_2", "ForWardKey", "DPI_2", "DPI_3",
             "DPI_6", "DPI_8", "DPI_5", "DPI_13", "DPI_11", "DPI_10", "DPI_9", "DPI_7", "DPI_12", "DPI_4", "Player",

@@ -378,8 +378,12 @@ bool FormSetting::readSection(int index, FormSetting* page)
                                               });
     if (error.isEmpty()) {
         if (page) {
-            loadLanguageSection(index, QStringLiteral("DialogChange"), {QStringLiteral("RepairWaiting")},
-                                [page](const QString&, const QString& text) { page->RepairWaitText = text; });
+            loadLanguageSection(index, QStringLiteral("DialogChange"),
+                                {QStringLiteral("RepairWaiting"), QStringLiteral("NoRepairImage")},
+                                [page](const QString& element, const QString& text) {
+                                    (element == QLatin1String("RepairWaiting") ? page->RepairWaitText
+                                                                               : page->RepairUnfitText) = text;
+                                });
         }
         return true;
     }

@@ -133,7 +133,8 @@ private:
     bool findUpdateImage(int kind, const QString& version, const QString& modelName, bool* refused);
     // The update ends without a start: state 0, end display and the note (or warning) with
     // the text of noteCode: 1 no device (the mouse: by cable only), 2 several, 3 broken file,
-    // RepairWaitNote the device waits in its boot loader for the repair (always the warning).
+    // RepairWaitNote the device waits in its boot loader, for the repair or with no image that
+    // fits it (always the warning).
     static constexpr int RepairWaitNote = 4;
     void refuseUpdate(bool mouse, int noteCode);
     // No newer image: state 4, end display, the device is up to date.
@@ -154,10 +155,13 @@ private:
     QString MouseText;
     QString ReceiveText;
     QString BadFileText;
-    // The choice page's repair notice.
+    // The choice page's repair notices: for a device Repair mends, and for one no image fits.
     QString RepairWaitText;
-    // The record of the device the last refused update found waiting in its boot loader.
+    QString RepairUnfitText;
+    // The record of the device the last refused update found waiting in its boot loader, and
+    // whether a repair image fits it.
     QString RepairWaitDevice;
+    bool RepairWaitFits = false;
     int UpdateStep = 4;
     QStringList ReceiverPaths;
     int ReceiverNoteCode = 0;

@@ -152,6 +152,7 @@ void FormSetting::CheckVersion(int step, int kind, QString deviceVersion)
             RepairWaitDevice = count != 0 ? QString()
                                            : WaitingDeviceOfModel(uint8_t(kind), UpdateCID.load(), UpdateMID.load(),
                                                                   mouse ? 0 : DongleType.load());
+            RepairWaitFits = !RepairWaitDevice.isEmpty() && RepairImageFits(RepairWaitDevice);
             refuseUpdate(mouse, !RepairWaitDevice.isEmpty() ? RepairWaitNote : count > 1 ? 2 : 1);
             break;
         }
@@ -258,7 +259,8 @@ QString FormSetting::noteText(bool mouse, int noteCode) const
     case 1: return mouse ? WiredModeText : NoDeviceText;
     case 2: return SameDeviceText;
     case 3: return BadFileText;
-    case RepairWaitNote: return RepairWaitText.arg(RepairDeviceName(RepairWaitDevice));
+    case RepairWaitNote:
+        return (RepairWaitFits ? RepairWaitText : RepairUnfitText).arg(RepairDeviceName(RepairWaitDevice));
     default: return QString();
     }
 }

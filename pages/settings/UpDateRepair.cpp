@@ -135,20 +135,33 @@ QByteArray UpDateRepair::chooseRecordedDevice()
     if (!records.isEmpty() && ParseFailRecord(records.first()).isEmpty())
         RemoveFailRecord(records.takeFirst());  // malformed: nothing can be repaired from it
     QString several;
-    QString damaged;
-    QString noImage;
-    QStringList absent;
+    bool damaged = false;
+    QStringList waitingUnfit;  // plugged in, in its boot loader, no image of its own
+    QStringList plugIn;        // not plugged in (or not in its boot loader), an image waits for it
+    QStringList awayUnfit;     // not plugged in, and no image would fit it
     for (const QString& record : qAsConst(records)) {
         const QStringList fields = ParseFailRecord(record);
         // No model of that MID: the record stays for a catalogue that knows it.
         if (CatalogueGroupOfMid(fields.at(3).toInt()).isEmpty())
             continue;
+        const uint8_t kind = uint8_t(fields.at(0).toInt());
+        const uint8_t cid = uint8_t(fields.at(2).toInt());
+        const uint8_t mid = uint8_t(fields.at(3).toInt());
+        const QString imageName = RepairImageName(record);
         QList<QByteArray> images;
         bool refused = false;
-        const FirmwareFiles::FirmwareQuery query{uint8_t(fields.at(0).toInt()), QString(), RepairImageName(record),
-                                                 uint8_t(fields.at(2).toInt()), uint8_t(fields.at(3).toInt())};
-        if (!FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images, query, &refused)) {
-            (refused ? damaged : noImage) = record;
+        // A receiver type the catalogue names no firmware for is never sent an image.
+        const bool found = (kind == FirmwareFiles::MouseKind || !imageName.isEmpty())
+                           && FirmwareFiles::CheckRepairFirmwareFile(FirmwareFiles::BinFolder(), images,
+                                                                     {kind, QString(), imageName, cid, mid}, &refused);
+        if (!found) {
+            // Said of a device that waits; one that is away is asked for only if no other is.
+            const int type = kind == FirmwareFiles::ReceiverKind ? fields.at(1).toInt() : 0;
+            const bool waits = BootDevicesOfModel(kind, cid, mid, type) > 0;
+            if (waits && refused)
+                damaged = true;
+            else
+                (waits ? waitingUnfit : awayUnfit) << record;
             continue;
         }
         // The search for this very image: a device of another type is never counted, nor sent it.
@@ -161,16 +174,18 @@ QByteArray UpDateRepair::chooseRecordedDevice()
         if (count > 1 && several.isEmpty())
             several = record;
         else if (count == 0)
-            absent << record;
+            plugIn << record;
     }
     if (!several.isEmpty())
         showMessage(SameDeviceText.arg(RepairDeviceName(several)));
-    else if (!damaged.isEmpty())
+    else if (damaged)
         showMessage(BadFileText);
-    else if (!noImage.isEmpty())
-        showMessage(NoImageText.arg(RepairDeviceName(noImage)));
-    else if (!absent.isEmpty())
-        showMessage(NoDeviceText.arg(RepairDeviceName(absent.first())));  // one: the text is short
+    else if (!plugIn.isEmpty())
+        showMessage(NoDeviceText.arg(RepairDeviceNames(plugIn)));
+    else if (!waitingUnfit.isEmpty())
+        showMessage(NoImageText.arg(RepairDeviceNames(waitingUnfit)));
+    else if (!awayUnfit.isEmpty())
+        showMessage(NoImageText.arg(RepairDeviceNames(awayUnfit)));
     return QByteArray();
 }
 

@@ -52,7 +52,8 @@ private:
     // The record a failure in repair mode writes: taken from the held image's header.
     QStringList recordFromImage() const;
     // The image for the first recorded device that waits alone in its boot loader, its record
-    // held for the repair; else empty, and the dialog says why (which device).
+    // held for the repair; else empty, and the dialog says why: two of one device wait, the file
+    // is damaged, the devices it could mend once plugged in (all of them), or that no file fits.
     QByteArray chooseRecordedDevice();
 
     Ui::UpDateRepair* ui;

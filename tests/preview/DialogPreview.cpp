@@ -36,6 +36,7 @@
 #include "device/CurrentDevice.h"
 #include "device/DeviceRecords.h"
 #include "device/FoundDevicePaths.h"
+#include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 
 #include "HIDUsbControl.h"
@@ -143,6 +144,17 @@ QDialog* repairPreview(int percent, int outcome = -1)
     return repair;
 }
 
+// The repair dialog asked for two recorded devices that are not plugged in: the mouse and the
+// 1 kHz receiver of the model whose demonstration images the build puts into "bin".
+QDialog* repairPlugInPreview()
+{
+    WriteFailRecord(QStringLiteral("211,1,10,6"));
+    WriteFailRecord(QStringLiteral("210,0,10,6"));
+    auto* repair = new UpDateRepair;
+    repair->RunUpgrade();
+    return repair;
+}
+
 const std::pair<const char*, std::function<QDialog*()>> Dialogs[] = {
     {"MacroPage", [] { return macroPagePreview(false); }},
     {"MacroPageMenu", [] { return macroPagePreview(true); }},
@@ -225,6 +237,7 @@ const std::pair<const char*, std::function<QDialog*()>> Dialogs[] = {
     {"UpDateRepair-running", [] { return repairPreview(57); }},
     {"UpDateRepair-success", [] { return repairPreview(100, 0); }},
     {"UpDateRepair-failure", [] { return repairPreview(40, 1); }},
+    {"UpDateRepair-plug-in", repairPlugInPreview},
     {"Progress", [] {
          auto* progress = new Progress;
          progress->SlotProgress(42, 0);

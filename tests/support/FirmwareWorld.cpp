@@ -7,6 +7,7 @@
 #include "device/DeviceRecords.h"
 #include "device/FirmwareFiles.h"
 #include "device/FirmwareUpgrade.h"
+#include "device/RepairRecords.h"
 #include "device/SharedFlags.h"
 #include "support/HidSimScript.h"
 
@@ -35,6 +36,8 @@ FirmwareWorld::FirmwareWorld()
 
 FirmwareWorld::~FirmwareWorld()
 {
+    // A success's census still running hands its records over now, not into the next test.
+    MakeHandedOverRecordChanges();
     const double scale = qEnvironmentVariable("KAVRO_TEST_WAIT_SCALE").toDouble();
     ProgramWaits::setWaitScale(scale > 0 ? scale : 1.0);
     MainPageDeviceList.clear();
