@@ -67,7 +67,7 @@ QString deviceKey(const QStringList& fields)
 QMutex g_toldLock;
 QString g_toldValue;  // guarded by g_toldLock: the last list told to hold too many records
 
-// One line on standard error for each list value found holding more than the records read.
+// One line on standard error for each list value found holding more entries than are read.
 void tellRecordsDropped(const QString& more)
 {
     {
@@ -76,10 +76,10 @@ void tellRecordsDropped(const QString& more)
             return;
         g_toldValue = more;
     }
-    std::fprintf(stderr, "%s: %s holds more than %d repair records, more than a machine has devices; the rest are "
-                         "dropped\n",
+    std::fprintf(stderr, "%s: %s holds more than %d entries, more repair records than a machine has devices; the "
+                         "first %d are read, the rest is dropped\n",
                  qPrintable(QDir::toNativeSeparators(Registry::settingsFile(registryKey()))), qPrintable(MoreName),
-                 MaxFailRecordsBeside);
+                 MaxFailRecordsBeside, MaxFailRecordsBeside);
 }
 
 // Each record is parsed once and its device looked up in a set, and only the first
