@@ -138,6 +138,9 @@ void failRepair()
 
 QStringList ParseFailRecord(const QString& record)
 {
+    // Four fields of at most nine digits and their commas: a longer text is never split.
+    if (record.size() > 4 * 9 + 3)
+        return {};
     const QStringList fields = record.split(QLatin1Char(','));
     if (fields.size() != 4)
         return {};

@@ -8,12 +8,17 @@
 #include "device/Worker.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -65,41 +70,101 @@ bool onGuiThread()
     return !app || QThread::currentThread() == app->thread();
 }
 
+// The text of a stored value as the program writes it. Written by hand without quotes, a
+// record reads as a list of its fields (the settings split it at its commas, and end it at a
+// ";"); records each in quotes, with commas between them, read as a list of records.
+QString storedText(const QString& name)
+{
+    const QVariant value = Registry::value(registryKey(), name);
+    if (value.userType() != QMetaType::QStringList && value.userType() != QMetaType::QVariantList)
+        return value.toString();
+    const QStringList parts = value.toStringList();
+    const bool records = std::all_of(parts.cbegin(), parts.cend(),
+                                     [](const QString& part) { return part.contains(QLatin1Char(',')); });
+    return parts.join(records ? Separator : QLatin1Char(','));
+}
+
+// The device a well-formed record names, as SameRepairDevice tells devices apart: kind, CID,
+// MID, and the type for a receiver.
+QString deviceKey(const QStringList& fields)
+{
+    const int kind = fields.at(0).toInt();
+    const int type = kind == FirmwareFiles::ReceiverKind ? fields.at(1).toInt() : 0;
+    return QStringLiteral("%1,%2,%3,%4").arg(kind).arg(type).arg(fields.at(2).toInt()).arg(fields.at(3).toInt());
+}
+
+QMutex g_toldLock;
+QString g_toldValue;  // guarded by g_toldLock: the last list told to hold too many records
+
+// One line on standard error for each list value found holding more entries than are read.
+void tellRecordsDropped(const QString& more)
+{
+    {
+        QMutexLocker lock(&g_toldLock);
+        if (more == g_toldValue)
+            return;
+        g_toldValue = more;
+    }
+    std::fprintf(stderr, "%s: %s holds more than %d entries, more repair records than a machine has devices; the "
+                         "first %d are read, the rest is dropped\n",
+                 qPrintable(QDir::toNativeSeparators(Registry::settingsFile(registryKey()))), qPrintable(MoreName),
+                 MaxFailRecordsBeside, MaxFailRecordsBeside);
+}
+
+// Each record is parsed once and its device looked up in a set, and only the first
+// MaxFailRecordsBeside entries of the list are looked at: a damaged or huge value costs no more
+// than a real one.
 QStringList readStored()
 {
     QStringList records;
-    const QString first = Registry::value(registryKey(), FirstName).toString();
-    if (!first.isEmpty())
+    QSet<QString> devices;
+    const QString first = storedText(FirstName);
+    if (!first.isEmpty()) {
         records << first;
-    const QStringList more = Registry::value(registryKey(), MoreName).toString().split(Separator, Qt::SkipEmptyParts);
-    for (const QString& record : more) {
-        if (ParseFailRecord(record).isEmpty())
-            continue;  // a damaged list loses only its damaged part
-        bool known = false;
-        for (const QString& kept : qAsConst(records))
-            known = known || SameRepairDevice(kept, record);
-        if (!known)
-            records << record;
+        const QStringList fields = ParseFailRecord(first);
+        if (!fields.isEmpty())
+            devices.insert(deviceKey(fields));
     }
+    const QString more = storedText(MoreName);
+    int from = 0;
+    for (int entries = 0; entries < MaxFailRecordsBeside && from < more.size(); ++entries) {
+        int end = more.indexOf(Separator, from);
+        if (end < 0)
+            end = more.size();
+        const QString record = more.mid(from, end - from);
+        from = end + 1;
+        const QStringList fields = ParseFailRecord(record);
+        if (fields.isEmpty())
+            continue;  // a damaged list loses only its damaged part
+        const QString device = deviceKey(fields);
+        if (!devices.contains(device)) {
+            devices.insert(device);
+            records << record;
+        }
+    }
+    if (from < more.size())
+        tellRecordsDropped(more);
     return records;
 }
 
-// Writes only the values that change: the first record keeps its one value.
+// Writes only the values that change: the first record keeps its one value. Beside it, only the
+// records a read takes: well-formed ones (a malformed first record moved there goes, whatever
+// its ";"), and a new record on a full list pushes the oldest out.
 void writeStored(const QStringList& records)
 {
     const QString first = records.value(0);
-    const QString more = records.mid(1).join(Separator);
-    if (first != Registry::value(registryKey(), FirstName).toString()) {
-        if (first.isEmpty())
-            Registry::remove(registryKey(), FirstName);
-        else
-            Registry::setValue(registryKey(), FirstName, first);
+    QStringList beside;
+    for (int i = 1; i < records.size() && beside.size() < MaxFailRecordsBeside; ++i) {
+        if (!ParseFailRecord(records.at(i)).isEmpty())
+            beside << records.at(i);
     }
-    if (more != Registry::value(registryKey(), MoreName).toString()) {
-        if (more.isEmpty())
-            Registry::remove(registryKey(), MoreName);
-        else
-            Registry::setValue(registryKey(), MoreName, more);
+    const QString more = beside.join(Separator);
+    for (const auto& [name, text] : {std::make_pair(FirstName, first), std::make_pair(MoreName, more)}) {
+        // A value that reads as no text (empty, or of another type) goes with the records.
+        if (text.isEmpty() && Registry::contains(registryKey(), name))
+            Registry::remove(registryKey(), name);
+        else if (!text.isEmpty() && text != storedText(name))
+            Registry::setValue(registryKey(), name, text);
     }
 }
 

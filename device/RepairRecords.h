@@ -16,10 +16,18 @@
 // Records that are not four numbers are the same only when they are equal.
 bool SameRepairDevice(const QString& a, const QString& b);
 
+// How many entries of the value "UpdateFailInfoMore" are read, far more than a machine has
+// devices: a longer value is damaged, and the rest of it is dropped (told once on standard
+// error). No more than these are written beside the first record (a new record on a full list
+// pushes the oldest out).
+constexpr int MaxFailRecordsBeside = 32;
+
 // The records kept: the one of the value "UpdateFailInfo" first (the one value that stored
 // files and earlier versions read; left as it stands, also when it is malformed, for the repair
 // to remove), then the well-formed ones kept beside it in "UpdateFailInfoMore" (";" between
-// them). Any thread; on the GUI thread the changes handed over to it are made first.
+// them), each device once. A value written by hand without quotes, which the settings read as a
+// list, is read as written with them. Any thread; on the GUI thread the changes handed over to
+// it are made first.
 QStringList ReadFailRecords();
 // The first record alone: what the value "UpdateFailInfo" holds, "" when nothing is recorded.
 QString ReadFailRecord();

@@ -234,6 +234,7 @@ private slots:
     void brokenImageKeepsTheRecord();
     void choicePageOffersNoOlderReceiverImage();
     void updateThatEndsWellLeavesTheOtherWaitingDevicesRecord();
+    void updateThatEndsWellPassesTheRecordsOn();
     void receiverIsRepairedWhileTheRecordedMouseIsGoneForGood();
     void recordOfADeviceNotFoundGivesWay_data();
     void recordOfADeviceNotFoundGivesWay();
@@ -825,6 +826,39 @@ void FirmwareRepairTest::updateThatEndsWellLeavesTheOtherWaitingDevicesRecord()
     QVERIFY2(offer.isEmpty(), qPrintable(offer));
     QCOMPARE(program->repair(), languageText(QStringLiteral("UpdateSuccess")));
     QCOMPARE(receiverVersion(receiver), 0x0102);
+    if (Worker* worker = Worker::instance())
+        worker->wait(5000);
+}
+
+// A mouse of another model is away with its record, and a receiver of a third waits in its boot
+// loader with no image that fits it. Its images come to the folder while the frame is shown,
+// where the choice page looks for waiting devices no more. The mouse's update ends well: at
+// once, before any look of the choice page, the away mouse keeps its record and the waiting
+// receiver gets one.
+void FirmwareRepairTest::updateThatEndsWellPassesTheRecordsOn()
+{
+    addPicoAndReceiverWithImages();
+    addWaitingVelaReceiver(SimScript::Receiver4kPid, 1);
+    setFailRecord(QStringLiteral("210,0,10,2"));
+    QString noImage;
+    loadLanguageSection(0, QStringLiteral("DialogChange"), {QStringLiteral("NoRepairImage")},
+                        [&noImage](const QString&, const QString& text) { noImage = text.arg(QStringLiteral("KVR-4K (KVM-VELA)")); });
+    LoadedWindow program;
+    program.window.show();
+    QVERIFY2(SimScript::deliverUntil([&] { return program.choiceNote().contains(noImage); }),
+             qPrintable(QStringLiteral("waited for the note \"%1\"; found ").arg(noImage) + repairOffer(&program.window)));
+
+    HidSim_ScriptFirmware(2, 0, 1);
+    FormSetting* page = program.loadFirstTile();
+    QVERIFY2(page, "the mouse's settings page did not load");
+    writeVelaReceiverImages();
+    QCOMPARE(failRecords(), QStringLiteral("210,0,10,2"));
+    page->findChild<QToolButton*>(QStringLiteral("Mouse"))->click();
+    QVERIFY2(SimScript::deliverUntil([] { return MouseUpdate.load() == UpdateSucceeded && ManualUpdateActive.load() == 0; }),
+             "waited for the mouse's update to end well");
+    QVERIFY(SimScript::settle());
+    QCOMPARE(program.window.currentPage(), int(DialogMain::FramePage));
+    QCOMPARE(failRecords(), QStringLiteral("210,0,10,2;211,4,10,1"));
     if (Worker* worker = Worker::instance())
         worker->wait(5000);
 }

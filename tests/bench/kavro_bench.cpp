@@ -43,11 +43,18 @@
 // valgrind --tool=callgrind --toggle-collect='*buildFrameByFirstClick*').
 // With --start it starts as the program does and ends once the device tiles are painted (for
 // callgrind, beside --bare --once).
+// With --repair-records it starts the program with repair-record lists of thousands of entries
+// beside the first record (and with none) and prints, for each, the start to the device tiles
+// painted (medians of StartRounds fresh processes), a rebuild by the hot-plug callback, a read
+// of the records and the choice page's census applied to them.
 #include "app/Startup.h"
 #include "common/PostMsg.h"
 #include "common/Registry.h"
 #include "device/ButtonRecords.h"
 #include "device/DeviceSetters.h"
+#include "device/DataCallback.h"
+#include "device/DeviceRecords.h"
+#include "device/RepairRecords.h"
 #include "device/MacroNames.h"
 #include "common/FlashDataMap.h"
 #include "device/MacroFiles.h"
@@ -91,6 +98,7 @@
 #include <map>
 #include <cstdio>
 #include <ctime>
+#include <iterator>
 #include <thread>
 #include <dlfcn.h>
 #include <unistd.h>
@@ -134,6 +142,7 @@ const char helpText[] =
     "  --start           one start of the program, ended once its tiles are painted (for\n"
     "                    callgrind, beside --bare --once)\n"
     "  --macros          a Buttons-tab click with 1, 100 and 1,000 saved macros\n"
+    "  --repair-records  the start and a hot-plug with repair-record lists of thousands of entries\n"
     "  --idle            idle CPU and wake-ups: the bare window, the choice page, the frame and\n"
     "                    the sensor page, each in a fresh process\n"
     "  --idle-seconds N  length of each idle stretch (default 60)\n"
@@ -705,6 +714,120 @@ int runStartOnly(int& argc, char** argv)
     });
 }
 
+// The lists of records beside the first that --repair-records starts with: none, as many as a
+// real machine never has, and damaged ones.
+struct RecordList {
+    const char* name;
+    int records;  // "210,0,10,n" for n = 0, 1, ... ("210,0,10,7" each time when `repeated`)
+    bool repeated;
+    int digits;  // else this many digits and no separator
+};
+const RecordList RecordLists[] = {
+    {"no record", 0, false, 0},
+    {"1,000 records", 1000, false, 0},
+    {"8,000 records", 8000, false, 0},
+    {"one record 8,000 times", 8000, true, 0},
+    {"500,000 digits without a separator", 0, false, 500000},
+};
+int g_recordList = -1;  // --records-list n: the child of --repair-records
+std::vector<double> g_hotPlugMs;
+std::vector<double> g_recordsReadMs;
+std::vector<double> g_censusAppliedMs;
+int g_recordsRead = -1;
+
+QString recordListValue(const RecordList& list)
+{
+    if (list.digits > 0)
+        return QString(list.digits, QLatin1Char('7'));
+    QStringList records;
+    for (int n = 0; n < list.records; ++n)
+        records << QStringLiteral("210,0,10,%1").arg(list.repeated ? 7 : n);
+    return records.join(QLatin1Char(';'));
+}
+
+// The start with one list (the first record a mouse of no catalogue model), then RebuildRounds
+// hot-plug rebuilds, reads of the records and applications of the choice page's census.
+int runRecordList(int& argc, char** argv)
+{
+    const QString key = QString::fromLatin1(MouseVersionRegistryKey);
+    const QString more = recordListValue(RecordLists[g_recordList]);
+    if (!more.isEmpty()) {
+        Registry::setValue(key, QStringLiteral("UpdateFailInfo"), QStringLiteral("210,0,10,300"));
+        Registry::setValue(key, QStringLiteral("UpdateFailInfoMore"), more);
+    }
+    return runProgram(argc, argv, [] {
+        auto* window = new DialogMain;
+        auto* paint = new PaintWatch(window);
+        QCoreApplication::instance()->installEventFilter(paint);
+        QTimer::singleShot(0, window, [window] {
+            if (!waitUntil([] { return g_tilesPaintedMs >= 0; }, 60000)) {
+                QCoreApplication::exit(1);
+                return;
+            }
+            HidSim_SetZeroDelays(1);
+            QCoreApplication::processEvents();
+            for (int i = 0; i < RebuildRounds; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                rebuildTilesOnce(window);
+                g_hotPlugMs.push_back(timer.nsecsElapsed() / 1e6);
+            }
+            const BootCensus census = TakeBootCensus();
+            for (int i = 0; i < RebuildRounds; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                g_recordsRead = ReadFailRecords().size();
+                g_recordsReadMs.push_back(timer.nsecsElapsed() / 1e6);
+                timer.start();
+                ReconcileFailRecords(census, ChoiceDeviceList, false);
+                g_censusAppliedMs.push_back(timer.nsecsElapsed() / 1e6);
+            }
+            QCoreApplication::exit(0);
+        });
+        return window;
+    });
+}
+
+// Each list's figures, from StartRounds fresh processes each: medians of their figures.
+int reportRecordLists(const char* self)
+{
+    std::printf("Kavro Mouse Software, repair-record lists beside the first record (medians of %d starts each)\n",
+                StartRounds);
+    for (int list = 0; list < int(std::size(RecordLists)); ++list) {
+        std::vector<double> start, hotPlug, read, census;
+        QByteArray records;
+        for (int i = 0; i < StartRounds; ++i) {
+            QProcess run;
+            run.start(QString::fromLocal8Bit(self), {QStringLiteral("--once"), QStringLiteral("--records-list"),
+                                                      QString::number(list)});
+            if (!run.waitForFinished(300000) || run.exitCode() != 0) {
+                std::printf("  %s: FAILED\n%s", RecordLists[list].name, run.readAllStandardOutput().constData());
+                return 1;
+            }
+            for (const QByteArray& line : run.readAllStandardOutput().split('\n')) {
+                const QList<QByteArray> words = line.split(' ');
+                if (words.size() != 2)
+                    continue;
+                if (words.at(0) == "start")
+                    start.push_back(words.at(1).toDouble());
+                else if (words.at(0) == "hot-plug")
+                    hotPlug.push_back(words.at(1).toDouble());
+                else if (words.at(0) == "read")
+                    read.push_back(words.at(1).toDouble());
+                else if (words.at(0) == "census")
+                    census.push_back(words.at(1).toDouble());
+                else if (words.at(0) == "records")
+                    records = words.at(1);
+            }
+        }
+        std::printf("  %-36s start to the tiles %.1f ms, hot-plug rebuild %.3f ms, records read %.3f ms, census "
+                    "applied %.3f ms (%s records)\n",
+                    (RecordLists[list].name + QByteArray(":")).constData(), median(start), median(hotPlug),
+                    median(read), median(census), records.constData());
+    }
+    return 0;
+}
+
 constexpr int MacroClickRounds = 20;
 
 // Saved macros named Scale0000, Scale0001, ... up to `count`, each of one key press.
@@ -1173,6 +1296,7 @@ int main(int argc, char** argv)
     bool frameOnly = false;
     bool startOnly = false;
     bool tray = false;
+    bool repairRecords = false;
     for (int i = 1; i < argc; ++i) {
         tray = tray || QByteArray(argv[i]) == "--tray";
         bare = bare || QByteArray(argv[i]) == "--bare";
@@ -1184,6 +1308,9 @@ int main(int argc, char** argv)
         macros = macros || QByteArray(argv[i]) == "--macros";
         frameOnly = frameOnly || QByteArray(argv[i]) == "--frame";
         startOnly = startOnly || QByteArray(argv[i]) == "--start";
+        repairRecords = repairRecords || QByteArray(argv[i]) == "--repair-records";
+        if (QByteArray(argv[i]) == "--records-list" && i + 1 < argc)
+            g_recordList = std::clamp(QByteArray(argv[i + 1]).toInt(), 0, int(std::size(RecordLists)) - 1);
         if (QByteArray(argv[i]) == "--help" || QByteArray(argv[i]) == "-h") {
             std::printf("%s", helpText);
             return 0;
@@ -1191,6 +1318,8 @@ int main(int argc, char** argv)
     }
     if (idle && !once)
         return reportIdle(argv[0]);
+    if (repairRecords)
+        return reportRecordLists(argv[0]);
     if (!once && !rebuilds && !macros && !frameOnly && !startOnly && !tray)
         return reportMedians(argv[0], bare);
 
@@ -1212,6 +1341,13 @@ int main(int argc, char** argv)
         return runFrameBuild(argc, argv);
     if (startOnly)
         return runStartOnly(argc, argv);
+    if (g_recordList >= 0) {
+        const int status = runRecordList(argc, argv);
+        std::printf("start %.1f\nhot-plug %.3f\nread %.3f\ncensus %.3f\nrecords %d\n",
+                    g_startToMainMs + g_tilesPaintedMs, median(g_hotPlugMs), median(g_recordsReadMs),
+                    median(g_censusAppliedMs), g_recordsRead);
+        return status;
+    }
     if (tray)
         return runTray(argc, argv);
 
