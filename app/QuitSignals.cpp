@@ -1,5 +1,7 @@
 #include "app/QuitSignals.h"
 
+#include "common/HeldSteps.h"
+
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QWidget>
@@ -18,6 +20,8 @@ const int QuitSignalNumbers[] = {SIGTERM, SIGINT, SIGHUP};
 
 std::atomic<int> wakeFd{-1};
 std::atomic<int> watchFd{-1};
+// The GUI thread has taken the request up.
+std::atomic<bool> takenUp{false};
 
 void setHandler(void (*handler)(int))
 {
@@ -113,13 +117,20 @@ void watchTheQuit(int fd)
     }
     // Cut short, the quit did not do all it had to: a fault, never a success.
     const int status = QuitSignals::cutShortStatus(signalNumber);
-    char line[160];
+    char line[256];
     const char* end = line + sizeof line - 1;
     char* at = append(line, end, "the quit that ");
     at = append(at, end, signalName(signalNumber));
     at = append(at, end, " asked for had not ended ");
     at = appendNumber(at, end, QuitSignals::GraceMs / 1000);
-    at = append(at, end, " s later: the program ends now, with status ");
+    // The step it cuts: what the GUI thread is held in.
+    if (const char* step = HeldSteps::innermost()) {
+        at = append(at, end, " s later, held in ");
+        at = append(at, end, step);
+    } else {
+        at = append(at, end, takenUp.load() ? " s later, held outside its steps" : " s later, the window never having taken it up");
+    }
+    at = append(at, end, ": the program ends now, with status ");
     at = appendNumber(at, end, status);
     *at++ = '\n';
     [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, line, size_t(at - line));
@@ -172,8 +183,11 @@ void QuitSignals::drain()
     bool woken = false;
     while (::read(m_readEnd, bytes, sizeof bytes) > 0)
         woken = true;
-    if (woken)
-        emit quitRequested();
+    if (!woken)
+        return;
+    takenUp.store(true);
+    const HeldSteps::Scope step("the close of the window");
+    emit quitRequested();
 }
 
 void QuitSignals::closeOnRequest(QWidget* window)

@@ -16,8 +16,9 @@ class QWidget;
 // The quit must not hang on what the GUI thread waits for (a settings lock that is never given
 // back, whatever else): a watcher thread ends the process when it has not ended GraceMs after
 // the first signal, with one line on standard error naming the signal whose quit it waited
-// for, and with the status a shell gives a process that signal ended (128 + its number), never 0:
-// a quit cut short is a fault, never a success.
+// for and the step it cuts (the innermost dialog or wait the GUI thread is held in,
+// common/HeldSteps.h), and with the status a shell gives a process that signal ended (128 +
+// its number), never 0: a quit cut short is a fault, never a success.
 class QuitSignals : public QObject {
     Q_OBJECT
 public:

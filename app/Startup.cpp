@@ -7,6 +7,7 @@
 #include "app/UserFolders.h"
 #include "common/AppPaths.h"
 #include "common/Fonts.h"
+#include "common/HeldSteps.h"
 #include "common/MacroSetting.h"
 #include "common/MessageFilter.h"
 #include "common/PictureCache.h"
@@ -109,6 +110,7 @@ int runProgram(int& argc, char** argv, const TopWindowFactory& makeTopWindow)
     const int status = app.exec();
     // What a library callback handed over at the very end is kept too, and what waited for a
     // store's lock is written where it can be now.
+    const HeldSteps::Scope step("the end's writes of the settings");
     Registry::writeBeforeTheEnd();
     MacroSetting::instance()->writeBeforeTheEnd();
     return status;

@@ -2,9 +2,11 @@
 
 #include "common/AttentionMark.h"
 #include "common/DisplayServer.h"
+#include "common/HeldSteps.h"
 #include "common/LanguageFile.h"
 #include "common/PostMsg.h"
 #include "common/ProgramName.h"
+#include "common/QuitGate.h"
 #include "common/UserPresence.h"
 
 #include <QApplication>
@@ -58,6 +60,7 @@ OwnedDialog::OwnedDialog(QWidget* parent)
 
 OwnedDialog::~OwnedDialog()
 {
+    HeldSteps::leave(m_heldStep);
     waitingForUser.removeAll(this);
     AttentionMark::withdraw(this);
 }
@@ -123,21 +126,34 @@ OwnedDialog::Wait OwnedDialog::waitNeeded(QWidget* owner)
 void OwnedDialog::setVisible(bool visible)
 {
     if (!visible) {
-        if (m_waiting) {
-            stopWaiting();
+        if (m_waiting || m_refused) {
+            if (m_waiting)
+                stopWaiting();
+            m_refused = false;
             // Not shown this time: QDialog would take this hide for a repeated one and leave
             // its exec() running.
             setAttribute(Qt::WA_WState_ExplicitShowHide, false);
         }
+        HeldSteps::leave(m_heldStep);
+        m_heldStep = -1;
         QDialog::setVisible(false);
         return;
     }
-    if (m_waiting)
+    if (m_waiting || m_refused)
         return;
     if (isVisible()) {
         QDialog::setVisible(true);
         return;
     }
+    if (QuitGate::isShut()) {
+        // Never shown: the exec() that showed it returns at once, as cancelled.
+        m_refused = true;
+        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
+        return;
+    }
+    // A modal run holds the GUI thread until the user answers: named for the quit's watcher.
+    if (m_heldStep < 0 && (testAttribute(Qt::WA_ShowModal) || isModal()))
+        m_heldStep = HeldSteps::enter(metaObject()->className());
     m_owner = currentOwner();
     const Wait wait = waitNeeded(m_owner);
     if (wait != Wait::Nothing) {

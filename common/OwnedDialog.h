@@ -32,7 +32,8 @@ class QWindow;
 // minimised, marks the program's window as asking for attention (common/AttentionMark.h) until
 // the user is back. Nothing is mapped meanwhile, so no window manager, whatever its rule for new
 // windows, can hand it the keyboard or raise it over the program in use. What the dialog stands
-// for goes on as it waits; closed meanwhile, it never shows.
+// for goes on as it waits; closed meanwhile, it never shows. Once the quit has begun none shows
+// (common/QuitGate.h).
 class OwnedDialog : public QDialog {
     Q_OBJECT
 public:
@@ -87,6 +88,10 @@ private:
     QPointer<QWindow> m_ownerWindow;
     QList<QMetaObject::Connection> m_waitConnections;
     bool m_waiting = false;
+    // Asked to show once the quit had begun: it never shows, and its run ends (common/QuitGate.h).
+    bool m_refused = false;
+    // The dialog's modal run, for the quit's watcher (common/HeldSteps.h); -1 for none.
+    int m_heldStep = -1;
     // The window stands on the screen, but the user is elsewhere.
     bool m_waitingForUser = false;
     QString m_nameSection;

@@ -18,8 +18,11 @@ bool deviceOnline()
     return DeviceOnLine(CurrentDevicePath());
 }
 
+// Not for a call the quit refused: the mouse is no less there for it.
 void reportOffline()
 {
+    if (DataLinksEnded())
+        return;
     if (!ButtonPageBusy && !LightPageBusy && !SensorPageBusy)
         PostMsg::instance()->SendMouseOffLineo(0);
 }

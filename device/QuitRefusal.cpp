@@ -1,5 +1,7 @@
 #include "device/QuitRefusal.h"
 
+#include "common/QuitGate.h"
+
 #include "HIDUsb.h"
 
 #include <atomic>
@@ -36,6 +38,7 @@ bool DataLinksEnded()
 void ResumeDataLinks()
 {
     linksEnded = false;
+    QuitGate::reopen();
 }
 
 bool AskUnlessQuitting(const std::function<void()>& ask)

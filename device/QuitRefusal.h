@@ -14,7 +14,7 @@ void BeginQuitRefusals();
 // closes the link itself).
 void RefuseLibraryCalls();
 bool DataLinksEnded();
-// Undoes the refusals (tests that go on after a simulated quit).
+// Undoes the refusals, and opens the dialogs' gate again (tests that go on after a simulated quit).
 void ResumeDataLinks();
 
 // Runs `ask` (library calls that ask the mouse or its receiver something) unless the quit has

@@ -6,12 +6,14 @@
 #include "common/TraceLog.h"
 #include "common/AppPaths.h"
 #include "common/DialogFrame.h"
+#include "common/HeldSteps.h"
 #include "common/LanguageFile.h"
 #include "common/MacroSetting.h"
 #include "common/OwnedDialog.h"
 #include "common/PostMsg.h"
 #include "common/ProgramName.h"
 #include "common/ProgramWaits.h"
+#include "common/QuitGate.h"
 #include "common/Registry.h"
 #include "common/SkinStyles.h"
 #include "device/CurrentDevice.h"
@@ -262,10 +264,18 @@ void DialogMain::endDeviceWork()
         m_frame->endLoads();
     // From here nothing opens a link, asks a read or arms the hot-plug watch again.
     BeginQuitRefusals();
+    // Nor does any dialog open, or one that is open go on waiting for the user: the wait below
+    // runs what is queued (a notice asked for, a dialog's timer), and nothing may hold it.
+    QuitGate::shut();
     m_inQuitWait = true;
-    WaitProcessingEvents(ProgramWaits::scaled(QuitWaitMs));
+    {
+        // A click or a key meanwhile reaches no control: the quit began before it.
+        const HeldSteps::Scope step("the quit's wait for what was queued");
+        WaitProcessingEvents(ProgramWaits::scaled(QuitWaitMs), QEventLoop::ExcludeUserInputEvents);
+    }
     m_inQuitWait = false;
     // For good: what runs after a dialog that the quit ends opens nothing again.
+    const HeldSteps::Scope step("the close of the link with the mouse");
     EndDataLinks();
 }
 

@@ -1,12 +1,11 @@
 #include "shell/EventWait.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
 
-void WaitProcessingEvents(int ms)
+void WaitProcessingEvents(int ms, QEventLoop::ProcessEventsFlags flags)
 {
     constexpr int SliceMs = 100;
     QElapsedTimer clock;
@@ -18,7 +17,7 @@ void WaitProcessingEvents(int ms)
             sliceOver = true;
             loop.quit();
         });
-        loop.exec();
+        loop.exec(flags);
         // Ended by nobody but the application's exit, which also turns every later loop away
         // at once: waiting on would only spin.
         if (!sliceOver)

@@ -2205,13 +2205,16 @@ void DialogWindowsX11Test::closesUnderThePointerQuietly()
 // The window manager's close of the window, on the tiles or on a mouse's frame: the program
 // ends with status 0, as by its close button, also while a modal dialog runs over the window (a
 // notice, the busy dialog of a load), which Qt alone would refuse. One that comes during the
-// close button's quit leaves that quit its whole wait.
+// close button's quit leaves that quit its whole wait: the wait takes no user input, and Qt
+// counts the window manager's close as such, so it is kept until the wait is over. A click on a
+// control during the quit's wait reaches no control before the quit is through, and opens
+// nothing (the refused setter's offline notice held the quit until a key answered it).
 void DialogWindowsX11Test::windowManagersCloseEndsTheProgram_data()
 {
     QTest::addColumn<QByteArray>("how");
     QTest::addColumn<bool>("onFrame");
     // "" (nothing else going on), "notice" (open over the window), "load" (its busy dialog
-    // shown) or "quit" (the close button's quit in its wait).
+    // shown), "quit" (the close button's quit in its wait) or "click" (a click in its wait).
     QTest::addColumn<QByteArray>("during");
     // Each way of asking on the tiles; the frame, a dialog open and a load with one each (the
     // window manager turns every way into the same message to the window).
@@ -2221,6 +2224,8 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram_data()
     QTest::newRow("_NET_CLOSE_WINDOW with a notice open") << QByteArray("_NET_CLOSE_WINDOW") << false << QByteArray("notice");
     QTest::newRow("_NET_CLOSE_WINDOW during a load") << QByteArray("_NET_CLOSE_WINDOW") << true << QByteArray("load");
     QTest::newRow("WM_DELETE_WINDOW during the quit's wait") << QByteArray("WM_DELETE_WINDOW") << false << QByteArray("quit");
+    QTest::newRow("WM_DELETE_WINDOW, then a click on 125 Hz in its wait") << QByteArray("WM_DELETE_WINDOW") << true
+                                                                           << QByteArray("click");
 }
 
 void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
@@ -2279,8 +2284,42 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
     // the cases after this one wait as before.
     const double scale = ProgramWaits::waitScale();
     const auto restoreScale = qScopeGuard([scale] { ProgramWaits::setWaitScale(scale); });
-    if (during == "quit")
+    if (during == "quit" || during == "click")
         ProgramWaits::setWaitScale(5.0);
+    // For "click": the sensor page's 125 Hz under the pointer, clicked once the quit's wait runs
+    // (the window's close began it); a press that reaches a control before the link's close, and
+    // a dialog shown after the quit began, are counted.
+    struct ClickInTheQuit : QObject {
+        QWidget* window = nullptr;
+        QWidget* rate = nullptr;
+        const LinkClose* linkClose = nullptr;
+        bool began = false;
+        int pressedBeforeTheEnd = 0;
+        QStringList shown;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Close && watched == window && !began) {
+                began = true;
+                const QPoint at = rate->mapToGlobal(rate->rect().center());
+                QTimer::singleShot(0, qApp, [at] { clickAt(at); });
+            } else if (began && event->type() == QEvent::MouseButtonPress && watched->isWidgetType()
+                       && linkClose->afterMs < 0) {
+                ++pressedBeforeTheEnd;
+            } else if (began && event->type() == QEvent::Show && qobject_cast<QDialog*>(watched) && watched != window) {
+                shown << QString::fromLatin1(watched->metaObject()->className());
+            }
+            return false;
+        }
+    } clickInTheQuit;
+    if (during == "click") {
+        clickInWindow(window->findChild<QToolButton*>(QStringLiteral("SensorButton")));
+        auto* rate = window->findChild<QToolButton*>(QStringLiteral("Button125HZ"));
+        QTRY_VERIFY(shownOnScreen(rate));
+        clickInTheQuit.window = window;
+        clickInTheQuit.rate = rate;
+        clickInTheQuit.linkClose = &linkClose;
+        qApp->installEventFilter(&clickInTheQuit);
+    }
     if (during == "load")
         ProgramWaits::setWaitScale(1.0);
     const WId id = window->winId();
@@ -2320,13 +2359,19 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
         },
         20000, &seen);
     lookForBusy.stop();
+    qApp->removeEventFilter(&clickInTheQuit);
     HidSim_SetLinkCallHook(nullptr, nullptr);
     window->removeEventFilter(&closeCount);
     QVERIFY2(status == 0 && !window->isVisible(), qPrintable(seen));
     if (during == "notice" || during == "load")
         QVERIFY2(blocked, "no modal dialog ran over the window");
+    if (during == "click") {
+        QVERIFY2(clickInTheQuit.began, "the quit never began");
+        QCOMPARE(clickInTheQuit.pressedBeforeTheEnd, 0);
+        QCOMPARE(clickInTheQuit.shown, QStringList());
+    }
     if (during == "quit") {
-        QVERIFY2(linkClose.closesBefore == 1, "the window manager's close did not come during the quit");
+        QVERIFY2(linkClose.closesBefore == 0, "the window manager's close reached the window during the quit's wait");
         const int waitMs = ProgramWaits::scaled(ProgramWaits::QuitMs);
         QVERIFY2(linkClose.afterMs >= waitMs, qPrintable(QString::number(linkClose.afterMs)));
     }

@@ -1,11 +1,14 @@
-// A quit signal (a logout) while a dialog is open, on the real program and a simulated receiver
-// mouse, run as a child process of this test: the pairing dialog opened by Space in the frame or
-// by the settings page's pair button (also with its receiver pulled during the quit: its
-// presence check, during the quit's wait, searches nothing), or the busy dialog of a wake's load
-// that waits for the minimised window. The program ends with status 0, calls nothing in the
-// library after the quit began but the quit's own close, and the mouse's cache holds what the
-// mouse holds.
+// A quit (a logout's signal, the window manager's close) while a dialog is open or about to be
+// asked for, on the real program and a simulated receiver mouse, run as a child process of this
+// test: the pairing dialog opened by Space in the frame or by the settings page's pair button
+// (also with its receiver pulled during the quit: its presence check, during the quit's wait,
+// searches nothing), the busy dialog of a wake's load that waits for the minimised window, the
+// offline notice shown; or a click on a control or a key that would open a dialog, inside the
+// quit's wait. The program ends by itself with status 0, no dialog shows once the quit began,
+// it calls nothing in the library after the quit began but the quit's own close, and the
+// mouse's cache holds what the mouse holds.
 #include "common/ProgramWaits.h"
+#include "dialogs/MouseOffLine.h"
 #include "device/WorkingImage.h"
 #include "device/Worker.h"
 #include "pages/settings/FormSetting.h"
@@ -23,6 +26,8 @@
 #include "HIDUsbControl.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
@@ -36,8 +41,44 @@
 
 namespace {
 
+// Says what happens once the quit began: "QUIT" at the window's close, "SHOWN <class>" for each
+// dialog that shows after it. For `inWait` (a click or a key), does it once the quit's own loop
+// runs: inside its wait.
+class QuitWatch : public QObject {
+public:
+    QuitWatch(QWidget* top, std::function<void()> inWait)
+        : QObject(top)
+        , m_top(top)
+        , m_inWait(std::move(inWait))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close && watched == m_top && !m_began) {
+            m_began = true;
+            sayLine("QUIT");
+            if (m_inWait)
+                QTimer::singleShot(0, qApp, m_inWait);
+        } else if (event->type() == QEvent::Show && m_began && qobject_cast<QDialog*>(watched)
+                   && static_cast<QWidget*>(watched)->isWindow() && watched != m_top) {
+            sayLine(QByteArray("SHOWN ") + watched->metaObject()->className());
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_top;
+    std::function<void()> m_inWait;
+    bool m_began = false;
+};
+
 // Drives the program as a user would: clicks the first tile, waits for the frame, opens the
-// dialog of `mode` and raises SIGTERM once it runs. Every step waits for what it needs on a
+// dialog of `mode` and raises SIGTERM once it runs; or, for the modes of a quit with a click or
+// a key in its wait ("click-signal", "click-close", "key-signal"), opens the sensor page and
+// quits by a signal or the window manager's close. Every step waits for what it needs on a
 // short poll.
 class Driver : public ProgramDriver {
 public:
@@ -70,7 +111,9 @@ private:
             }
             if (!frameLoaded())
                 return false;
-            if (m_mode == "frame" || m_mode == "presence") {
+            if (m_mode.startsWith("click-") || m_mode.startsWith("key-") || m_mode == "notice") {
+                postClickInWindow(m_top->findChild<QToolButton*>(QStringLiteral("SensorButton")));
+            } else if (m_mode == "frame" || m_mode == "presence") {
                 QTimer::singleShot(0, m_top, [top = m_top] {
                     keys::tap(top, keys::Key{Qt::Key_Space, QStringLiteral(" "), 65, 0x20});
                 });
@@ -85,6 +128,19 @@ private:
                     return false;
                 HidSim_SetAwake(0, 1);
             }
+            if (m_mode.startsWith("click-") || m_mode.startsWith("key-") || m_mode == "notice") {
+                auto* rate = m_top->findChild<QToolButton*>(QStringLiteral("Button125HZ"));
+                if (!shownOnScreen(rate))
+                    return false;
+                if (m_mode == "notice") {
+                    // A click on a control of the sleeping mouse: the offline notice.
+                    HidSim_SetAwake(0, 0);
+                    postClickInWindow(rate);
+                    ++m_stage;
+                    return false;
+                }
+                return quitWithInputInItsWait(rate);
+            }
             if (m_mode == "settings") {
                 const auto* page = m_top->findChild<FormSetting*>();
                 auto* pair = page ? page->findChild<QPushButton*>(QStringLiteral("pushButton_2")) : nullptr;
@@ -97,6 +153,7 @@ private:
         default:
             if (!dialogRuns())
                 return false;
+            new QuitWatch(m_top, {});
             HidSim_ClearCallLog();
             sayLine("SIGNAL");
             if (m_mode == "presence") {
@@ -123,8 +180,33 @@ private:
         return false;
     }
 
+    // A click on the 125 Hz control, or Space (which opens the pairing dialog on the frame),
+    // once the quit's wait runs; the quit by SIGTERM or by the window manager's close. Delivered
+    // at once, as Qt Test does, the click and the key reach the window although the wait takes
+    // no user input (tst_dialog_windows_x11 sees the X server's click kept): what they lead to,
+    // a refused setter's report or a dialog asked for, must not hold the quit either.
+    bool quitWithInputInItsWait(QWidget* rate)
+    {
+        const bool key = m_mode.startsWith("key-");
+        new QuitWatch(m_top, [top = m_top, rate, key] {
+            if (key)
+                keys::tap(top, keys::Key{Qt::Key_Space, QStringLiteral(" "), 65, 0x20});
+            else
+                clickInWindow(rate);
+        });
+        HidSim_ClearCallLog();
+        sayLine("SIGNAL");  // the quit asked for, either way
+        if (m_mode.endsWith("-close"))
+            QCoreApplication::postEvent(m_top->windowHandle(), new QCloseEvent);  // as the window manager asks
+        else
+            ::raise(SIGTERM);
+        return true;
+    }
+
     bool dialogRuns() const
     {
+        if (m_mode == "notice")
+            return shownOnScreen(qobject_cast<MouseOffLine*>(QApplication::activeModalWidget()));
         if (m_mode == "waiting") {
             const auto* frame = m_top->findChild<Dialog*>();
             return frame && frame->busyDialog()->waitsForOwner();
@@ -158,15 +240,21 @@ int runChild(int argc, char* argv[])
 class QuitDuringPairingTest : public QObject {
     Q_OBJECT
 private slots:
-    void quitSignalWithADialogOpen_data()
+    void quitWithADialogOpenOrAsked_data()
     {
         QTest::addColumn<QByteArray>("mode");
         QTest::newRow("pairing opened by Space in the frame") << QByteArray("frame");
         QTest::newRow("pairing opened on the settings page") << QByteArray("settings");
         QTest::newRow("pairing whose receiver goes during the quit") << QByteArray("presence");
         QTest::newRow("busy dialog waiting for the minimised window") << QByteArray("waiting");
+        QTest::newRow("offline notice shown") << QByteArray("notice");
+        // The refused setter's offline notice, the pairing that Space opens: neither may hold
+        // the quit (each did, until a key answered it).
+        QTest::newRow("click on a control inside the quit's wait") << QByteArray("click-signal");
+        QTest::newRow("click inside the wait of the window manager's close") << QByteArray("click-close");
+        QTest::newRow("Space inside the quit's wait") << QByteArray("key-signal");
     }
-    void quitSignalWithADialogOpen()
+    void quitWithADialogOpenOrAsked()
     {
         QFETCH(QByteArray, mode);
         TestEnv env;
@@ -194,6 +282,8 @@ private slots:
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, told.constData());
         const int signal = out.indexOf("SIGNAL\n");
         QVERIFY2(signal >= 0 && out.endsWith("ENDED 0\n"), told.constData());
+        // Nothing shows once the quit has begun, and nothing waits for the user.
+        QVERIFY2(out.contains("QUIT\n") && !out.contains("SHOWN "), told.constData());
 
         // The calls since the quit's first step, which stops the hot-plug watch (the log was
         // emptied at the signal; a load under way may still ask before the quit takes the

@@ -2,13 +2,15 @@
 // on the real program and the update scenario's mouse, run as a child process of this test:
 // the next start offers the repair, as after a failed update, while the mouse waits in its boot
 // loader; one that came back whole, or an update that ended well before the quit, leaves no
-// repair to offer. Also a quit right after a load whose start found the settings store's lock
+// repair to offer; a quit in the middle of that repair ends by itself, and the repair is
+// offered again. Also a quit right after a load whose start found the settings store's lock
 // left behind by a killed copy.
 #include "common/Registry.h"
 #include "device/DataCallback.h"
 #include "device/FirmwareUpgrade.h"
 #include "dialogs/Progress.h"
 #include "pages/settings/FormSetting.h"
+#include "pages/settings/UpDateRepair.h"
 #include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
 #include "support/ChildProcess.h"
@@ -26,6 +28,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QProcess>
+#include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
 
@@ -43,6 +46,7 @@ const QString NewMouseVersion = QStringLiteral("v1.7");
 //                "PROGRESS 30" once the progress dialog shows 30 %;
 //   "update-end": the same update, "UPDATED" once the page shows the new version;
 //   "choice": "REPAIR shown" or "REPAIR hidden" once the tiles show;
+//   "repair-30": clicks the tiles' repair and says "REPAIRING 30" once its dialog shows 30 %;
 //   "version": "LOCK left" or "LOCK gone" for the settings store's lock file once the tiles
 //              show, clicks the first tile and, once the settings page shows the mouse's
 //              version, "VERSION " and what the registry holds for it.
@@ -55,6 +59,8 @@ private:
     bool step() override
     {
         auto* tile = m_top->findChild<QToolButton*>(QStringLiteral("btn0"));
+        if (m_mode == "repair-30")
+            return repairStep();
         if (m_mode == "choice") {
             if (!shownOnScreen(tile))
                 return false;
@@ -99,6 +105,24 @@ private:
             sayLine("UPDATED");
             return true;
         }
+    }
+
+    bool repairStep()
+    {
+        if (m_stage == 0) {
+            auto* repair = m_top->findChild<DialogChange*>()->findChild<QWidget*>(QStringLiteral("Repair"));
+            if (!shownOnScreen(repair))
+                return false;
+            postClickInWindow(repair);
+            ++m_stage;
+            return false;
+        }
+        const auto* dialog = qobject_cast<UpDateRepair*>(QApplication::activeModalWidget());
+        const auto* percent = dialog ? dialog->findChild<QSpinBox*>(QStringLiteral("spinBox")) : nullptr;
+        if (!shownOnScreen(percent) || percent->value() < 30)
+            return false;
+        sayLine("REPAIRING 30");
+        return true;
     }
 
     bool versionStep(QToolButton* tile, FormSetting* page)
@@ -189,6 +213,28 @@ private slots:
         QVERIFY2(out.contains(repairOffered ? "REPAIR shown\n" : "REPAIR hidden\n"), out.constData());
         // A stale record went with the offer; a repair still to be made keeps it.
         QCOMPARE(ReadFailRecord(), repairOffered ? QStringLiteral("210,1,10,6") : QString());
+    }
+
+    // A quit signal while the repair writes (its dialog refuses a close then): the program ends
+    // by itself with status 0, and the repair not made is offered again.
+    void quitDuringARepair()
+    {
+        TestEnv env;
+        const QString scenario = env.home() + QStringLiteral("/firmware-update.txt");
+        QFile shipped(QStringLiteral(KAVRO_SOURCE_DIR "/scripts/scenarios/firmware-update.txt"));
+        QVERIFY(shipped.open(QIODevice::ReadOnly));
+        QFile copy(scenario);
+        QVERIFY(copy.open(QIODevice::WriteOnly));
+        copy.write(shipped.readAll() + "remember\n");
+        copy.close();
+        QByteArray out = runUntil(env, scenario, "update-30", "PROGRESS 30");
+        QVERIFY2(out.endsWith("ENDED 0\n"), out.constData());
+
+        out = runUntil(env, scenario, "repair-30", "REPAIRING 30");
+        QVERIFY2(out.contains("REPAIRING 30\n") && out.endsWith("ENDED 0\n"), out.constData());
+        QCOMPARE(ReadFailRecord(), QStringLiteral("210,1,10,6"));
+        out = runUntil(env, scenario, "choice", "REPAIR ");
+        QVERIFY2(out.contains("REPAIR shown\n"), out.constData());
     }
 
 private:

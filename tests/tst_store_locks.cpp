@@ -89,6 +89,8 @@ Q_COREAPP_STARTUP_FUNCTION(closeStartNotices)
 //   "hung-write": once the tiles show, says "WRITING" and writes the store as the settings
 //              layer does, past the program's own look at the lock: with a folder there, that
 //              write waits for ever.
+//   "hung-write-in-quit": once the tiles show, raises SIGTERM and makes the same write inside
+//              the quit's wait.
 class Driver : public ProgramDriver {
 public:
     using ProgramDriver::ProgramDriver;
@@ -108,11 +110,12 @@ private:
                 return true;
             }
             if (m_mode == "hung-write") {
-                sayLine("WRITING");
-                QSettings raw(versionStore(), QSettings::NativeFormat);
-                raw.setValue(QStringLiteral("Hung"), 1);
-                raw.sync();
-                sayLine("WRITTEN");
+                hungWrite();
+                return true;
+            }
+            if (m_mode == "hung-write-in-quit") {
+                qApp->installEventFilter(new WriteInTheQuit(m_top));
+                ::raise(SIGTERM);
                 return true;
             }
             if (m_mode == "version") {
@@ -143,6 +146,39 @@ private:
         sayLine("GAP " + QByteArray::number(m_longestGap));
         return true;
     }
+
+    static void hungWrite()
+    {
+        sayLine("WRITING");
+        QSettings raw(versionStore(), QSettings::NativeFormat);
+        raw.setValue(QStringLiteral("Hung"), 1);
+        raw.sync();
+        sayLine("WRITTEN");
+    }
+
+    // The write once the quit's loop runs (its wait), which the window's close begins.
+    class WriteInTheQuit : public QObject {
+    public:
+        explicit WriteInTheQuit(QWidget* top)
+            : QObject(top)
+            , m_top(top)
+        {
+        }
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (watched == m_top && event->type() == QEvent::Close && !m_done) {
+                m_done = true;
+                QTimer::singleShot(0, qApp, &hungWrite);
+            }
+            return false;
+        }
+
+    private:
+        QWidget* m_top;
+        bool m_done = false;
+    };
 
     // Takes the tray menu's exit at the first event after the mouse's version was handed over
     // and before it was written.
@@ -197,6 +233,19 @@ private:
     bool m_clicked = false;
 };
 
+// Whether the process has a handler of its own for `number` (its status's SigCgt mask).
+bool catchesSignal(pid_t pid, int number)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (number - 1)) & 1;
+    }
+    return false;
+}
+
 struct Run {
     QByteArray out;
     QByteArray err;
@@ -214,6 +263,7 @@ private slots:
     void lockAtTheStart();
     void installerLanguageWithHalfWrittenLocks();
     void exitRightAfterAHandedOverWrite();
+    void quitSignalWhileAWriteWaits_data();
     void quitSignalWhileAWriteWaits();
     void secondQuitSignalEndsAHungQuitAtOnce();
 
@@ -221,9 +271,9 @@ private:
     // Starts the program as a child in `mode` on the update scenario.
     static void start(QProcess& child, const TestEnv& env, const QByteArray& mode,
                       const QProcessEnvironment& extra = QProcessEnvironment());
-    // Starts the program in "hung-write" with a folder where the version store's lock goes, and
-    // gives it a moment in its write, which then waits for ever.
-    static void startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out);
+    // Starts the program in `mode` ("hung-write" unless given) with a folder where the version
+    // store's lock goes, and gives it a moment in its write, which then waits for ever.
+    static void startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out, const QByteArray& mode = "hung-write");
     // Sends SIGTERM (as a logout does) and waits for the end.
     static Run finish(QProcess& child, QByteArray out, bool signal = true);
 };
@@ -237,10 +287,10 @@ void StoreLocksTest::start(QProcess& child, const TestEnv& env, const QByteArray
     child.start(QCoreApplication::applicationFilePath(), {"--child", QString::fromLatin1(mode)});
 }
 
-void StoreLocksTest::startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out)
+void StoreLocksTest::startHungWrite(QProcess& child, const TestEnv& env, QByteArray* out, const QByteArray& mode)
 {
     QVERIFY(QDir().mkpath(versionStore() + QStringLiteral(".lock")));
-    start(child, env, "hung-write");
+    start(child, env, mode);
     QVERIFY2(waitForLine(child, "WRITING", out, 60000), out->constData());
     QTest::qWait(500);
 }
@@ -391,19 +441,33 @@ void StoreLocksTest::exitRightAfterAHandedOverWrite()
 }
 
 // A write that waits for ever for a lock (here past the program's own look at it, as one
-// caught between that look and the write would): a quit signal still ends the program within
-// the quit's time, with one line naming what it waited for and a status that is no success.
+// caught between that look and the write would), before the quit or inside its wait: a quit
+// signal still ends the program within the quit's time, with one line naming what it waited for
+// and the step it cut, and a status that is no success.
+void StoreLocksTest::quitSignalWhileAWriteWaits_data()
+{
+    QTest::addColumn<QByteArray>("mode");
+    QTest::addColumn<QByteArray>("step");  // the line's words on the step it cut
+    QTest::newRow("before the quit") << QByteArray("hung-write") << QByteArray(", the window never having taken it up");
+    QTest::newRow("inside the quit's wait") << QByteArray("hung-write-in-quit")
+                                            << QByteArray(", held in the quit's wait for what was queued");
+}
+
 void StoreLocksTest::quitSignalWhileAWriteWaits()
 {
+    QFETCH(QByteArray, mode);
+    QFETCH(QByteArray, step);
     TestEnv env;
     QProcess child;
     QByteArray out;
-    startHungWrite(child, env, &out);
+    startHungWrite(child, env, &out, mode);
     if (QTest::currentTestFailed())
         return;
     QElapsedTimer clock;
     clock.start();
-    ::kill(pid_t(child.processId()), SIGTERM);
+    // The child raised its own in the other case.
+    if (mode == "hung-write")
+        ::kill(pid_t(child.processId()), SIGTERM);
     const int endWaitMs = QuitSignals::GraceMs + 10000;
     const bool ended = child.waitForFinished(endWaitMs);
     const qint64 endedAfter = clock.elapsed();
@@ -416,9 +480,10 @@ void StoreLocksTest::quitSignalWhileAWriteWaits()
              qPrintable(QStringLiteral("status %1, not %2: %3").arg(run.status).arg(cutShort).arg(QString::fromUtf8(run.err))));
     QVERIFY2(!run.out.contains("WRITTEN"), run.out.constData());
     const QByteArray line = "the quit that SIGTERM asked for had not ended " + QByteArray::number(QuitSignals::GraceMs / 1000)
-        + " s later: the program ends now, with status " + QByteArray::number(cutShort) + "\n";
+        + " s later" + step + ": the program ends now, with status " + QByteArray::number(cutShort) + "\n";
     QVERIFY2(run.err.count(line) == 1, run.err.constData());
-    QVERIFY2(endedAfter >= QuitSignals::GraceMs - 1000, qPrintable(QString::number(endedAfter)));
+    if (mode == "hung-write")
+        QVERIFY2(endedAfter >= QuitSignals::GraceMs - 1000, qPrintable(QString::number(endedAfter)));
 }
 
 // A second quit signal (a user who presses Ctrl+C again) does not wait for the watcher: the
@@ -431,8 +496,11 @@ void StoreLocksTest::secondQuitSignalEndsAHungQuitAtOnce()
     startHungWrite(child, env, &out);
     if (QTest::currentTestFailed())
         return;
-    ::kill(pid_t(child.processId()), SIGINT);
-    QTest::qWait(500);
+    const pid_t pid = pid_t(child.processId());
+    ::kill(pid, SIGINT);
+    // The first quit has begun once its handler has put the default handling back (a second
+    // signal before that would only be merged into the first).
+    QTRY_VERIFY_WITH_TIMEOUT(!catchesSignal(pid, SIGINT), 10000);
     QElapsedTimer clock;
     clock.start();
     ::kill(pid_t(child.processId()), SIGINT);
