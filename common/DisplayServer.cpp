@@ -439,23 +439,6 @@ unsigned long systemTrayOwner()
 #endif
 }
 
-void followSystemTrayManagers()
-{
-#ifdef KAVRO_HAVE_XCB
-    XServer* server = xServer();
-    if (!server)
-        return;
-    // The mask is this connection's own: Qt's bits kept.
-    const auto attributes =
-        replyOf(xcb_get_window_attributes_reply, server->connection, xcb_get_window_attributes(server->connection, server->root));
-    if (!attributes || (attributes->your_event_mask & XCB_EVENT_MASK_STRUCTURE_NOTIFY))
-        return;
-    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-    xcb_change_window_attributes(server->connection, server->root, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(server->connection);
-#endif
-}
-
 bool pointerButtonHeld()
 {
 #ifdef KAVRO_HAVE_XCB

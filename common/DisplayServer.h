@@ -79,11 +79,6 @@ bool isKeyboardGiven(const QByteArray& eventType, const void* message, const QWi
 // _NET_SYSTEM_TRAY_S<screen> selection), 0 for none or where no X server can be asked.
 unsigned long systemTrayOwner();
 
-// From now on Qt's connection gets the root window's structure events, among them the MANAGER
-// message a new X11 tray sends as it takes the tray selection (Qt selects none on the root
-// window, so its own tray tracking sees a tray's end but not a new one's coming). GUI thread.
-void followSystemTrayManagers();
-
 // Whether a button of the pointer is held now (a click under way); false where no X server can
 // be asked.
 bool pointerButtonHeld();

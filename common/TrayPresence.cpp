@@ -45,10 +45,8 @@ TrayPresence::TrayPresence(QObject* parent)
     // follows it (from Qt's first look for an X11 tray on).
     auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
     const char* const signal = "systemTrayWindowChanged(QScreen*)";
-    if (native && native->metaObject()->indexOfSignal(signal) >= 0) {
+    if (native && native->metaObject()->indexOfSignal(signal) >= 0)
         connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(xembedTrayChanged()));
-        DisplayServer::followSystemTrayManagers();
-    }
     m_xembedTray = DisplayServer::systemTrayOwner();
 
     // The StatusNotifier watcher, on the connection every part of the program shares.
