@@ -1133,13 +1133,17 @@ int runTrayLife(int& argc, char** argv)
                         TrayLifeLosses);
             printTrayCost("hidden in the host", cpuStart);
             host->tell("tell " + QByteArray::number(TrayLifeLooks));
+            if (!host->says("TOLD"))
+                return fail("the host did not say it was there");
             for (int loss = 0; loss < TrayLifeLosses; ++loss) {
                 host->tell("host 0");
+                if (!QTest::qWaitFor([window] { return !window->trayIcon()->isVisible(); }, 10000))
+                    return fail("the host's going was not seen");
                 host->tell("host 1");
                 if (!host->says("ITEM "))
                     return fail("the icon did not go back into the host");
             }
-            if (!host->says("TOLD") || window->isVisible())
+            if (window->isVisible())
                 return fail("the window came back while the host was there");
             // (Waits that sleep between their looks: the figures are the program's own.)
             QTest::qWait(IdleSettleMs);
