@@ -30,6 +30,7 @@
 #include "shell/Dialog.h"
 #include "shell/DialogChange.h"
 #include "shell/EventWait.h"
+#include "shell/TrayIcon.h"
 #include "shell/TrayReturn.h"
 #include "widgets/AfterHandler.h"
 #include "widgets/WheelPassing.h"
@@ -105,7 +106,7 @@ DialogMain::DialogMain(QWidget* parent)
     // for task bars and window switchers.
     const QIcon icon = useProgramIcon();
     setWindowIcon(icon);
-    m_trayIcon = new QSystemTrayIcon(icon);
+    m_trayIcon = new TrayIcon(icon, QString::fromLatin1(ProgramName));
     m_trayIcon->setToolTip(QString::fromLatin1(ProgramName));
     setWindowTitle(QString::fromLatin1(ProgramName));
     m_trayReturn = new TrayReturn(this, m_trayIcon, [this] { return hasSystemTray(); }, [this] {
@@ -198,11 +199,12 @@ void DialogMain::SlotChangeSize(int index)
 
 bool DialogMain::hasSystemTray() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return m_trayIcon->trayThere();
 }
 
 void DialogMain::hideToTray()
 {
+    m_trayIcon->lookAgain();
     if (!hasSystemTray()) {
         // No tray to come back from: a hidden window would be lost, so minimise instead.
         m_minimisedForTray = true;
@@ -230,7 +232,7 @@ void DialogMain::hideToTray()
                 action->deleteLater();
     }
     if (!m_trayConnected) {
-        connect(m_trayIcon, &QSystemTrayIcon::activated, this, &DialogMain::on_activatedSysTrayIcon);
+        connect(m_trayIcon, &TrayIcon::activated, this, &DialogMain::on_activatedSysTrayIcon);
         m_trayConnected = true;
     }
     m_trayIcon->setVisible(true);

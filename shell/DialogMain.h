@@ -7,6 +7,8 @@
 #include <QString>
 #include <QSystemTrayIcon>
 
+#include "shell/TrayIcon.h"
+
 class QAction;
 class QKeyEvent;
 class QMenu;
@@ -38,7 +40,7 @@ public:
     int currentPage() const;
     // The configuration frame, built on the first call (the first tile click) and kept.
     Dialog* frame();
-    QSystemTrayIcon* trayIcon() const { return m_trayIcon; }
+    TrayIcon* trayIcon() const { return m_trayIcon; }
 
 public slots:
     void SlotChangeMainDialog(int index);
@@ -79,7 +81,7 @@ private:
     void showOfflineNotice();
 
     QMenu* m_trayMenu = nullptr;
-    QSystemTrayIcon* m_trayIcon = nullptr;
+    TrayIcon* m_trayIcon = nullptr;
     QAction* m_showAction = nullptr;
     QAction* m_exitAction = nullptr;
     Ui::DialogMain* ui;

@@ -1,5 +1,7 @@
 #include "shell/TrayReturn.h"
 
+#include "shell/TrayIcon.h"
+
 #include "common/AttentionMark.h"
 #include "common/DisplayServer.h"
 #include "common/ProgramWaits.h"
@@ -7,35 +9,20 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QSystemTrayIcon>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
 #include <utility>
 
 namespace {
 
-// Where the X11 signal does not tell when the tray goes (the icon in a StatusNotifier host, or
-// no X11 at all): how often the window hidden in the tray looks whether it is still there; and
-// how often, once it went, whether a new one came.
-constexpr int TrayLookMs = 3000;
-constexpr int NewTrayLookMs = 200;
 // A manager that gives every new window the keyboard does so at once.
 constexpr int ManagerHandsOverMs = 2000;
 
-// Whether Qt's tray icon stands in an X11 (XEmbed) tray it located, whose going Qt's X11 plugin
-// tells. Qt's own window for it is the only sign; an icon in a StatusNotifier host has none.
-bool iconInAnX11Tray()
-{
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    return std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->inherits("QSystemTrayIconSys"); });
-}
-
 }  // namespace
 
-TrayReturn::TrayReturn(QWidget* window, QSystemTrayIcon* icon, std::function<bool()> trayThere,
+TrayReturn::TrayReturn(QWidget* window, TrayIcon* icon, std::function<bool()> trayThere,
                        std::function<void()> backOnScreen)
     : QObject(window)
     , m_window(window)
@@ -43,20 +30,10 @@ TrayReturn::TrayReturn(QWidget* window, QSystemTrayIcon* icon, std::function<boo
     , m_trayThere(std::move(trayThere))
     , m_backOnScreen(std::move(backOnScreen))
 {
-    // The event Qt's own tray icon follows: the owner of the X11 tray selection changed (the
-    // tray went, or another came). Only by its name: the interface's class is Qt's private one.
-    // Nothing wakes the program in an X11 tray while nothing happens.
-    auto* native = reinterpret_cast<QObject*>(QGuiApplication::platformNativeInterface());
-    const char* const signal = "systemTrayWindowChanged(QScreen*)";
-    if (native && native->metaObject()->indexOfSignal(signal) >= 0) {
-        connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)), this, SLOT(trayChanged()));
-        m_trayTellsItsEnd = true;
-    }
-    m_look.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_look, &QTimer::timeout, this, &TrayReturn::lookAtTheTray);
+    // The tray's own news: nothing wakes the program in the tray while nothing happens.
+    connect(m_icon, &TrayIcon::trayChanged, this, &TrayReturn::trayChanged);
     m_grace.setSingleShot(true);
     connect(&m_grace, &QTimer::timeout, this, [this] {
-        m_look.stop();
         if (m_stage == Stage::TrayGone && m_trayThere())
             trayBack();
         else if (m_stage == Stage::TrayGone)
@@ -77,21 +54,12 @@ void TrayReturn::hiddenInTray()
 {
     userBack(false);
     m_stage = Stage::InTray;
-    m_trayOwner = DisplayServer::systemTrayOwner();
     m_grace.stop();
-    // Where the X11 signal cannot tell.
-    if (!m_trayTellsItsEnd || !iconInAnX11Tray()) {
-        m_look.setInterval(TrayLookMs);
-        m_look.start();
-    } else {
-        m_look.stop();
-    }
 }
 
 void TrayReturn::userBroughtIt()
 {
     m_stage = Stage::Off;
-    m_look.stop();
     m_grace.stop();
     // Back by their hand: what waited for them shows.
     if (UserPresence* presence = UserPresence::instance())
@@ -102,24 +70,15 @@ void TrayReturn::userBroughtIt()
 void TrayReturn::stop()
 {
     m_stage = Stage::Off;
-    m_look.stop();
     m_grace.stop();
-}
-
-void TrayReturn::lookAtTheTray()
-{
-    if (m_stage == Stage::TrayGone && m_trayThere())
-        trayBack();
-    else if (m_stage == Stage::InTray && !m_window->isVisible() && !m_trayThere())
-        trayGone();
 }
 
 void TrayReturn::trayChanged()
 {
-    // The tray went, or another came after it before Qt saw it go (perhaps not ready to take the
-    // icon yet): the icon leaves it, and goes into the tray there at the next look.
-    if (m_stage == Stage::InTray && !m_window->isVisible()
-        && (!m_trayThere() || DisplayServer::systemTrayOwner() != m_trayOwner))
+    // (The icon went into a tray that took the place of another by itself.)
+    if (m_stage == Stage::TrayGone && m_trayThere())
+        trayBack();
+    else if (m_stage == Stage::InTray && !m_window->isVisible() && !m_trayThere())
         trayGone();
 }
 
@@ -128,11 +87,8 @@ void TrayReturn::trayChanged()
 void TrayReturn::trayGone()
 {
     m_stage = Stage::TrayGone;
-    // Out of the tray that went at once (Qt's would try to dock it there again), shown again in
-    // the one that comes.
+    // Out of the tray that went at once, shown again in the one that comes.
     m_icon->hide();
-    m_look.setInterval(NewTrayLookMs);
-    m_look.start();
     m_grace.start(ProgramWaits::scaled(GraceMs));
 }
 

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QSystemTrayIcon;
+class TrayIcon;
 class QWidget;
 
 // The program's window while it is hidden in the tray, and its way back when the tray goes: the
@@ -30,7 +30,7 @@ public:
 
     // `trayThere` says whether the desktop offers a tray now; `backOnScreen` puts the window in
     // use again (the driver status) once it stands on the screen.
-    TrayReturn(QWidget* window, QSystemTrayIcon* icon, std::function<bool()> trayThere, std::function<void()> backOnScreen);
+    TrayReturn(QWidget* window, TrayIcon* icon, std::function<bool()> trayThere, std::function<void()> backOnScreen);
     ~TrayReturn() override;
 
     // The window was hidden to the tray, its icon shown.
@@ -46,9 +46,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
-    // The tray may have gone, or come.
-    void lookAtTheTray();
-    // Qt's X11 plugin tells that the X11 tray went or another came.
+    // A tray came or went.
     void trayChanged();
 
 private:
@@ -63,18 +61,12 @@ private:
     void acceptFocus(bool accept);
 
     QWidget* m_window;
-    QSystemTrayIcon* m_icon;
+    TrayIcon* m_icon;
     std::function<bool()> m_trayThere;
     std::function<void()> m_backOnScreen;
     Stage m_stage = Stage::Off;
-    // Runs while the window is hidden in the tray where the platform does not tell when the tray
-    // goes, and while a new one is waited for.
-    QTimer m_look;
+    // Runs while a new tray is waited for.
     QTimer m_grace;
-    // Qt's X11 plugin tells when an X11 tray goes or comes.
-    bool m_trayTellsItsEnd = false;
-    // The X11 tray the icon went into (0 for none).
-    unsigned long m_trayOwner = 0;
     bool m_watchingInput = false;
     // The release of the click that brought the user back, kept from the window too (QEvent::None
     // for none).

@@ -12,6 +12,7 @@
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
+#include "common/DisplayServer.h"
 #include "common/MessageFilter.h"
 #include "common/ProgramWaits.h"
 #include "common/UserPresence.h"
@@ -25,6 +26,7 @@
 #include "shell/Dialog.h"
 #include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
+#include "shell/TrayIcon.h"
 #include "shell/UpDataParam.h"
 #include "support/ChildProcess.h"
 #include "support/EventHook.h"
@@ -32,7 +34,9 @@
 #include "support/HubRecorder.h"
 #include "support/ModalAnswerer.h"
 #include "support/ProgramDriver.h"
+#include "support/ProcessCost.h"
 #include "support/ProgramWorld.h"
+#include "support/StatusNotifierStandIn.h"
 #include "support/WindowClick.h"
 
 #include "app/QuitWithWindow.h"
@@ -1060,6 +1064,78 @@ pid_t startTrayer()
     return 0;
 }
 
+// An X11 (XEmbed) tray of the test's own, in a process of its own (`--stand-in-tray`): it takes
+// the tray selection of the screen from whoever holds it, as a panel that restarts may before
+// the old one has ended (trayer refuses to), says so on the root window (MANAGER), and docks
+// what asks it to: the icon's window goes into its own. It ends when another takes the
+// selection.
+int runStandInTray()
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection))
+        return 1;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto atom = [connection](const char* name) {
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return found;
+    };
+    const xcb_atom_t selection = atom("_NET_SYSTEM_TRAY_S0");
+    const xcb_atom_t opcode = atom("_NET_SYSTEM_TRAY_OPCODE");
+    const xcb_window_t tray = xcb_generate_id(connection);
+    const uint32_t values[] = {1};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, tray, root, 0, 0, 240, 24, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT, values);
+    xcb_map_window(connection, tray);
+    xcb_set_selection_owner(connection, tray, selection, XCB_CURRENT_TIME);
+    xcb_client_message_event_t manager{};
+    manager.response_type = XCB_CLIENT_MESSAGE;
+    manager.format = 32;
+    manager.window = root;
+    manager.type = atom("MANAGER");
+    manager.data.data32[0] = XCB_CURRENT_TIME;
+    manager.data.data32[1] = selection;
+    manager.data.data32[2] = tray;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY, reinterpret_cast<const char*>(&manager));
+    xcb_flush(connection);
+    int16_t next = 0;
+    while (xcb_generic_event_t* event = xcb_wait_for_event(connection)) {
+        const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            // SYSTEM_TRAY_REQUEST_DOCK
+            if (message->type == opcode && message->data.data32[1] == 0) {
+                const xcb_window_t icon = message->data.data32[2];
+                xcb_reparent_window(connection, icon, tray, next, 0);
+                xcb_map_window(connection, icon);
+                xcb_flush(connection);
+                next = int16_t(next + 24);
+            }
+        }
+        std::free(event);
+        if (type == XCB_SELECTION_CLEAR)
+            break;
+    }
+    xcb_disconnect(connection);
+    return 0;
+}
+
+// Whether the X server still has `window`.
+bool windowExists(unsigned long window)
+{
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    xcb_get_window_attributes_reply_t* attributes =
+        xcb_connection_has_error(connection)
+            ? nullptr
+            : xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, xcb_window_t(window)), nullptr);
+    const bool exists = attributes != nullptr;
+    std::free(attributes);
+    xcb_disconnect(connection);
+    return exists;
+}
+
 // Qt's own X window for the program's tray icon where a tray holds it (its window embedded in
 // the tray's), 0 where it stands in none. (Each show of the icon makes a new one; a tray that
 // restarts may come with the same window ids as before.)
@@ -1091,48 +1167,6 @@ bool urgencyHinted(WId window)
 // The test runs on a session bus of its own (--own-session-bus), where it may stand in for a
 // desktop's StatusNotifier host.
 bool ownSessionBus = false;
-
-// A desktop's StatusNotifier watcher with its host (as KDE's panel or GNOME's AppIndicator
-// extension keep them), in a process of its own: it takes the items that register and says so
-// on its standard output ("ITEM <service>").
-class StatusNotifierHost : public QObject {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
-    Q_PROPERTY(bool IsStatusNotifierHostRegistered READ hostRegistered)
-    Q_PROPERTY(int ProtocolVersion READ protocolVersion)
-    Q_PROPERTY(QStringList RegisteredStatusNotifierItems READ items)
-public:
-    bool hostRegistered() const { return true; }
-    int protocolVersion() const { return 0; }
-    QStringList items() const { return m_items; }
-public slots:
-    void RegisterStatusNotifierItem(const QString& service)
-    {
-        m_items << service;
-        std::printf("ITEM %s\n", qPrintable(service));
-        std::fflush(stdout);
-        emit StatusNotifierItemRegistered(service);
-    }
-    void RegisterStatusNotifierHost(const QString&) {}
-signals:
-    void StatusNotifierItemRegistered(const QString& service);
-    void StatusNotifierHostRegistered();
-
-private:
-    QStringList m_items;
-};
-
-int runStatusNotifierHost(int argc, char* argv[])
-{
-    QCoreApplication app(argc, argv);
-    StatusNotifierHost host;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &host,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties)
-        || !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher")))
-        return 1;
-    return app.exec();
-}
 
 // A modal dialog that a fault opened (a key that reached the window: Space opens the pairing
 // dialog) runs its own loop until something closes it. One left open this long is closed and
@@ -1225,7 +1259,8 @@ private slots:
     void waitingNoticesAskForAttention_data();
     void waitingNoticesAskForAttention();
     void windowsCarryTheProgramsIcon();
-    void windowComesBackWhenTheStatusNotifierHostGoes();
+    void trayLifeLeavesNothingBehind();
+    void hostThatComesAfterTheStartTakesTheWindow();
 
 private:
     QWidget* showWindow();
@@ -1702,9 +1737,10 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
 }
 
 // The window hidden in the tray; the tray goes and a new one comes a moment later, twice (a panel
-// that restarts: trayer ended and started again; icewm's own tray across icewm's restarts): the
-// window never shows, and its icon stands in each new tray. Where a tray comes only after the
-// grace time, the window is back on the screen by then and stays there.
+// that restarts: trayer ended and started again; icewm's own tray across icewm's restarts); a
+// new tray takes the selection before the old one ends: the window never shows, and its icon
+// stands in each new tray (never leaving it for the new one that came first). Where a tray comes
+// only after the grace time, the window is back on the screen by then and stays there.
 void DialogWindowsX11Test::trayThatComesBackKeepsTheWindowHidden()
 {
     if (!skipReason.empty())
@@ -1750,7 +1786,30 @@ void DialogWindowsX11Test::trayThatComesBackKeepsTheWindowHidden()
     }
     if (managersTray)
         return;
-    stop(trayer);
+    {
+        // The new tray first, then the old one's end.
+        bool iconLeft = false;
+        const QMetaObject::Connection left = connect(m_window->trayIcon(), &TrayIcon::trayChanged, this, [&] {
+            iconLeft = iconLeft || !m_window->trayIcon()->isVisible();
+        });
+        const auto unwatch = qScopeGuard([left] { disconnect(left); });
+        const unsigned long oldTray = DisplayServer::systemTrayOwner();
+        const pid_t newTray = spawn({QCoreApplication::applicationFilePath().toStdString(), "--stand-in-tray"});
+        const auto endNewTray = qScopeGuard([newTray] { stop(newTray); });
+        const WId before = icon;
+        QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInATray()) != 0 && icon != before, "the icon never went into the tray that came first", 20000);
+        const WId inTheNewTray = icon;
+        stop(trayer);
+        trayer = 0;
+        // The old tray's window gone on the server, and all that Qt's connection got until then
+        // handled (a round trip on it, then its events).
+        QTRY_VERIFY_WITH_TIMEOUT(!windowExists(oldTray), 10000);
+        (void)DisplayServer::systemTrayOwner();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        QVERIFY2(!iconLeft && iconInATray() == inTheNewTray, "the icon left the tray that came first");
+        QVERIFY2(shows == 0 && !window->isVisible(), "the window came back while the new tray was there");
+    }
     QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the window stayed hidden once no tray came", 20000);
     // (Qt tells the tray's coming as it sees it, before the wait for it ends.)
     trayer = startTrayer();
@@ -2520,36 +2579,99 @@ void DialogWindowsX11Test::windowsCarryTheProgramsIcon()
     }
 }
 
-// The window hidden in the tray where a StatusNotifier host holds the icon (no X11 tray: Qt's
-// X11 plugin has nothing to tell); the host ends: the window comes back within seconds.
-void DialogWindowsX11Test::windowComesBackWhenTheStatusNotifierHostGoes()
+bool statusNotifierWatcherOnTheBus()
+{
+    return QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+// The window hidden in a StatusNotifier host (no X11 tray: Qt's X11 plugin has nothing to tell)
+// and brought back by the host's click on its icon, again and again; hidden there, through a
+// host that flaps ten times within a second and says two hundred times that it is there (more
+// than an hour of looks at the tray): the window stays hidden and its icon goes back into the
+// host, and the program holds no more sockets than after its first hide. The host goes: the
+// window is back within seconds, asking for attention, with no more sockets, having waited for
+// a new host rather than looked for one (less than half of that time on the processor).
+void DialogWindowsX11Test::trayLifeLeavesNothingBehind()
 {
     if (!skipReason.empty())
         QSKIP(skipReason.c_str());
     if (!ownSessionBus)
         QSKIP("runs with --own-session-bus, before any other case (Qt settles its kind of tray once)");
-    QTemporaryDir folder;
-    const QString itemsFile = folder.filePath(QStringLiteral("items"));
-    const int items = open(itemsFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t host = spawn({QCoreApplication::applicationFilePath().toStdString(), "--status-notifier-host"}, items);
-    close(items);
-    QTRY_VERIFY2_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher")),
-                              "the host never came", 10000);
-    QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+    StatusNotifierStandIn host;
+    QTRY_VERIFY2_WITH_TIMEOUT(statusNotifierWatcherOnTheBus(), "the host never came", 10000);
     QWidget* window = showWindow();
     QVERIFY(window);
-    clickInWindow(window->findChild<QWidget*>(QStringLiteral("MinButton")));
+    auto* minimise = window->findChild<QWidget*>(QStringLiteral("MinButton"));
+    int sockets = 0;
+    for (int round = 0; round < 10; ++round) {
+        clickInWindow(minimise);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+        QVERIFY2(host.says("ITEM "), "the icon never went to the host");
+        if (round == 0)
+            sockets = openSockets();
+        host.tell("activate");
+        QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the host's click on the icon did not bring the window back", 10000);
+    }
+    clickInWindow(minimise);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
-    QTRY_VERIFY2_WITH_TIMEOUT(typedInto(itemsFile).startsWith(QStringLiteral("ITEM ")), "the icon never went to the host", 10000);
-    stop(host);
+    QVERIFY(host.says("ITEM "));
+    int shows = 0;
+    EventHook showWatch(window, QEvent::Show, [&shows](QObject*) { ++shows; });
+    host.tell("flap 10");
+    QVERIFY(host.says("FLAPPED"));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->trayIcon()->isVisible(), "the icon did not go back into the host that flapped", 10000);
+    host.tell("tell 200");
+    QVERIFY(host.says("TOLD"));
+    QVERIFY2(shows == 0 && !window->isVisible(), "the window came back while the host flapped");
+    QVERIFY2(openSockets() <= sockets, qPrintable(QStringLiteral("%1 sockets, %2 after the first hide").arg(openSockets()).arg(sockets)));
+    const long long cpuBefore = cpuMs();
+    QElapsedTimer waited;
+    waited.start();
+    host.end();
+    QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the window stayed hidden after the host went", 10000);
+    const long long spent = cpuMs() - cpuBefore;
+    QVERIFY(asksForAttention(window->winId()));
+    QVERIFY2(spent * 2 < waited.elapsed(), qPrintable(QStringLiteral("%1 ms on the processor in %2 ms").arg(spent).arg(waited.elapsed())));
+    QVERIFY2(openSockets() <= sockets, qPrintable(QStringLiteral("%1 sockets, %2 after the first hide").arg(openSockets()).arg(sockets)));
+}
+
+// The program started before any StatusNotifier host (Qt settles on an X11 tray for its icon at
+// its first look for a tray); a host comes: the minimise button hides the window there, the
+// host's click on the icon brings it back, and once the host goes the window is back by itself.
+void DialogWindowsX11Test::hostThatComesAfterTheStartTakesTheWindow()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (!ownSessionBus)
+        QSKIP("runs with --own-session-bus, before any other case (Qt settles its kind of tray once)");
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        QSKIP("a tray is there before the host");
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    auto* minimise = window->findChild<QWidget*>(QStringLiteral("MinButton"));
+    StatusNotifierStandIn host;
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->trayIcon()->trayThere(), "the host never came", 10000);
+    const QByteArray item = "ITEM org.kde.StatusNotifierItem-" + QByteArray::number(QCoreApplication::applicationPid());
+    for (int round = 0; round < 2; ++round) {
+        clickInWindow(minimise);
+        QTRY_VERIFY2_WITH_TIMEOUT(!window->isVisible(), "the minimise button did not hide the window in the host", 5000);
+        QVERIFY2(host.says(item), "the icon never went to the host");
+        if (round == 0) {
+            host.tell("activate");
+            QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the host's click on the icon did not bring the window back", 10000);
+        }
+    }
+    host.end();
     QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible(), "the window stayed hidden after the host went", 10000);
     QVERIFY(asksForAttention(window->winId()));
 }
 
 int main(int argc, char* argv[])
 {
+    if (argc > 1 && std::string(argv[1]) == "--stand-in-tray")
+        return runStandInTray();
     if (argc > 1 && std::string(argv[1]) == "--status-notifier-host")
-        return runStatusNotifierHost(argc, argv);
+        return runStatusNotifierStandIn(argc, argv);
     if (argc > 2 && std::string(argv[1]) == "--other-program")
         return runOtherProgram(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--start-with-twins")

@@ -37,6 +37,12 @@
 // With --tray (under a display with a system tray, e.g. trayer under Xvfb) it hides the window
 // to the tray from the choice page and prints the timer events on the GUI thread and the
 // thread wake-ups over 10 s in the tray.
+// With --tray-life (on a session bus with no StatusNotifier watcher: xvfb-run -a dbus-run-session)
+// it starts a stand-in StatusNotifier host, hides the window there and prints the open files,
+// sockets and processor time after an hour in the tray simulated by its traffic: the host says
+// TrayLifeLooks times that it is there (each a look at the tray for the program) and goes and
+// comes back TrayLifeLosses times within the grace time; then the host goes for good, and it
+// prints the same once the window is back.
 // With --macros it builds the frame and times a Buttons-tab click, which rebuilds the macro
 // panel, with 1, 100 and 1,000 saved macros.
 // With --frame it starts as the program does and makes the first tile click only (for
@@ -69,6 +75,11 @@
 #include "pages/macro/MacroRecorder.h"
 #include "shell/DialogChange.h"
 #include "shell/DialogMain.h"
+#include "shell/TrayIcon.h"
+#include "support/ProcessCost.h"
+#include "support/StatusNotifierStandIn.h"
+
+#include <QtTest>
 
 #include "HIDUsbControl.h"
 
@@ -81,7 +92,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QSlider>
-#include <QSystemTrayIcon>
 #include <QThread>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -148,6 +158,8 @@ const char helpText[] =
     "  --idle-seconds N  length of each idle stretch (default 60)\n"
     "  --tray            timer events and wake-ups over 10 s with the window hidden in the tray\n"
     "                    (needs a display with a tray: xvfb-run -a sh -c 'trayer & kavro_bench --tray')\n"
+    "  --tray-life       open files, sockets and processor time after an hour in a StatusNotifier\n"
+    "                    host, simulated (xvfb-run -a dbus-run-session -- kavro_bench --tray-life)\n"
     "  --help            this text\n";
 
 constexpr int Rounds = 50;
@@ -1169,7 +1181,7 @@ int runTray(int& argc, char** argv)
                 QCoreApplication::exit(1);
                 return;
             }
-            if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+            if (!window->trayIcon()->trayThere()) {
                 g_failure = QStringLiteral("no system tray on this display");
                 QCoreApplication::exit(1);
                 return;
@@ -1201,6 +1213,79 @@ int runTray(int& argc, char** argv)
         });
         return window;
     });
+    if (!g_failure.isEmpty()) {
+        std::printf("  failed: %s\n", qPrintable(g_failure));
+        return 1;
+    }
+    return status;
+}
+
+// An hour in a StatusNotifier host: the program used to look at the tray every 3 s (1,200 looks),
+// and a panel may restart a few times.
+constexpr int TrayLifeLooks = 1200;
+constexpr int TrayLifeLosses = 12;
+
+void printTrayCost(const char* when, long long cpuSince)
+{
+    std::printf("  %s: %d open files, %d sockets, %lld ms of processor time since the hide\n", when, openFiles(), openSockets(),
+                cpuMs() - cpuSince);
+}
+
+int runTrayLife(int& argc, char** argv)
+{
+    std::unique_ptr<StatusNotifierStandIn> host;
+    const int status = runProgram(argc, argv, [&host] {
+        auto* window = new DialogMain;
+        QCoreApplication::instance()->installEventFilter(new PaintWatch(window));
+        QTimer::singleShot(0, window, [window, &host] {
+            const auto fail = [&host](const char* why) {
+                host.reset();
+                g_failure = QString::fromLatin1(why);
+                QCoreApplication::exit(1);
+            };
+            if (!waitUntil([] { return g_tilesPaintedMs >= 0; }, 10000))
+                return fail("no device tile appeared");
+            host = std::make_unique<StatusNotifierStandIn>();
+            if (!waitUntil([window] { return window->trayIcon()->trayThere(); }, 10000))
+                return fail("the stand-in host never came (no session bus, or a watcher runs on it already)");
+            PostMsg::instance()->SendChangeSize(2);
+            if (!host->says("ITEM ") || window->isVisible())
+                return fail("the window did not go to the host");
+            const long long cpuStart = cpuMs();
+            std::printf("Kavro Mouse Software, an hour in a StatusNotifier host (%d looks, %d losses), simulated\n", TrayLifeLooks,
+                        TrayLifeLosses);
+            printTrayCost("hidden in the host", cpuStart);
+            host->tell("tell " + QByteArray::number(TrayLifeLooks));
+            if (!host->says("TOLD"))
+                return fail("the host did not say it was there");
+            for (int loss = 0; loss < TrayLifeLosses; ++loss) {
+                host->tell("host 0");
+                if (!QTest::qWaitFor([window] { return !window->trayIcon()->isVisible(); }, 10000))
+                    return fail("the host's going was not seen");
+                host->tell("host 1");
+                if (!host->says("ITEM "))
+                    return fail("the icon did not go back into the host");
+            }
+            if (window->isVisible())
+                return fail("the window came back while the host was there");
+            // (Waits that sleep between their looks: the figures are the program's own.)
+            QTest::qWait(IdleSettleMs);
+            printTrayCost("after the hour", cpuStart);
+            const long long cpuBeforeLoss = cpuMs();
+            QElapsedTimer lost;
+            lost.start();
+            host->end();
+            if (!QTest::qWaitFor([window] { return window->isVisible(); }, 20000))
+                return fail("the window did not come back when the host went");
+            std::printf("  the host gone for good: the window back after %lld ms, %lld ms of processor time meanwhile\n",
+                        static_cast<long long>(lost.elapsed()), cpuMs() - cpuBeforeLoss);
+            printTrayCost("the window back", cpuStart);
+            host.reset();
+            QCoreApplication::exit(0);
+        });
+        return window;
+    });
+    host.reset();
     if (!g_failure.isEmpty()) {
         std::printf("  failed: %s\n", qPrintable(g_failure));
         return 1;
@@ -1297,7 +1382,11 @@ int main(int argc, char** argv)
     bool startOnly = false;
     bool tray = false;
     bool repairRecords = false;
+    bool trayLife = false;
+    if (argc > 1 && QByteArray(argv[1]) == "--status-notifier-host")
+        return runStatusNotifierStandIn(argc, argv);
     for (int i = 1; i < argc; ++i) {
+        trayLife = trayLife || QByteArray(argv[i]) == "--tray-life";
         tray = tray || QByteArray(argv[i]) == "--tray";
         bare = bare || QByteArray(argv[i]) == "--bare";
         once = once || QByteArray(argv[i]) == "--once";
@@ -1320,7 +1409,7 @@ int main(int argc, char** argv)
         return reportIdle(argv[0]);
     if (repairRecords)
         return reportRecordLists(argv[0]);
-    if (!once && !rebuilds && !macros && !frameOnly && !startOnly && !tray)
+    if (!once && !rebuilds && !macros && !frameOnly && !startOnly && !tray && !trayLife)
         return reportMedians(argv[0], bare);
 
     // A home and registry of its own, so a running program or earlier settings play no part.
@@ -1350,6 +1439,8 @@ int main(int argc, char** argv)
     }
     if (tray)
         return runTray(argc, argv);
+    if (trayLife)
+        return runTrayLife(argc, argv);
 
     int status = 0;
     if (bare) {
