@@ -230,7 +230,7 @@ void OwnedDialog::showIfOwnerBack()
         const bool userWaitedFor = m_waitingForUser;
         showAfterWaiting();
         if (userWaitedFor)
-            activateWindow();
+            takeKeyboard();
         return;
     }
     }
@@ -260,6 +260,15 @@ void OwnedDialog::showOverOwner()
     if (QWindow* window = windowHandle())
         window->setTransientParent(m_owner ? m_owner->windowHandle() : nullptr);
     QDialog::setVisible(true);
+}
+
+void OwnedDialog::takeKeyboard()
+{
+    // Asked of the platform (once the dialog is mapped) even where the window it stands over has
+    // the keyboard: Qt counts a transient dialog of the active window active already, and
+    // activateWindow() would do nothing.
+    if (QWindow* window = windowHandle())
+        window->requestActivate();
 }
 
 void OwnedDialog::stopWaiting()
@@ -314,7 +323,7 @@ bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (last)
-            last->activateWindow();
+            last->takeKeyboard();
         return true;
     }
     return QDialog::eventFilter(watched, event);
