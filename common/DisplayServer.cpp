@@ -124,7 +124,12 @@ KeyboardHolder holderOn(const XServer& server)
             return {Keyboard::Nobody, 0};
         return {Keyboard::OtherProgram, window};
     }
-    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == server.root || window == manager)
+    // The manager's own windows (its check window, the window it gives the keyboard to where the
+    // window it focuses refuses it, as awesome and mutter have) come from its connection: their
+    // ids share its resource base.
+    const uint32_t idMask = xcb_get_setup(server.connection)->resource_id_mask;
+    if (window == XCB_NONE || window == XCB_INPUT_FOCUS_POINTER_ROOT || window == server.root
+        || (window & ~idMask) == (manager & ~idMask))
         return {Keyboard::KeptByManager, 0, windowProperty(server, server.root, server.activeWindow) == 0};
     return {Keyboard::OtherProgram, window};
 }
@@ -202,6 +207,27 @@ bool windowManagerRuns()
 #endif
 }
 
+bool mapsEveryWindowWithTheKeyboard()
+{
+#ifdef KAVRO_HAVE_XCB
+    if (const XServer* server = xServer()) {
+        const xcb_window_t manager = managerWindow(*server);
+        if (!manager)
+            return false;
+        const xcb_atom_t name = atomNamed(server->connection, "_NET_WM_NAME");
+        const xcb_atom_t utf8 = atomNamed(server->connection, "UTF8_STRING");
+        const auto reply = replyOf(xcb_get_property_reply, server->connection,
+                                   xcb_get_property(server->connection, 0, manager, name, utf8, 0, 16));
+        if (!reply || reply->type != utf8 || reply->format != 8)
+            return false;
+        const QByteArray said(static_cast<const char*>(xcb_get_property_value(reply.get())),
+                              xcb_get_property_value_length(reply.get()));
+        return said == "wlroots wm";
+    }
+#endif
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland")) && qEnvironmentVariableIsSet("SWAYSOCK");
+}
+
 void keyboardFollowsPointerWithoutManager()
 {
 #ifdef KAVRO_HAVE_XCB
@@ -276,20 +302,30 @@ bool isKeyboardOffered(const QByteArray& eventType, const void* message, const Q
 #ifdef KAVRO_HAVE_XCB
 namespace {
 
+// WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x, icon y, icon mask,
+// window group; the urgency is a bit of the flags.
+constexpr int HintsWords = 9;
+constexpr uint32_t StateFlag = 1u << 1;
+constexpr uint32_t UrgencyFlag = 1u << 8;
+constexpr uint32_t NormalState = 1;
+constexpr uint32_t IconicState = 3;
+
+// The window's WM_STATE (0, withdrawn, where the manager set none).
+uint32_t wmStateOf(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_atom_t wmState = atomNamed(connection, "WM_STATE");
+    const auto reply = replyOf(xcb_get_property_reply, connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1));
+    if (!reply || reply->type != wmState || xcb_get_property_value_length(reply.get()) < int(sizeof(uint32_t)))
+        return 0;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
 // Whether the window manager keeps `window` (normal or iconic): its WM_STATE says so, not
 // withdrawn (0).
 bool managed(xcb_connection_t* connection, xcb_window_t window)
 {
-    const xcb_atom_t wmState = atomNamed(connection, "WM_STATE");
-    const auto reply = replyOf(xcb_get_property_reply, connection, xcb_get_property(connection, 0, window, wmState, wmState, 0, 1));
-    return reply && reply->type == wmState && xcb_get_property_value_length(reply.get()) >= int(sizeof(uint32_t))
-           && *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) != 0;
+    return wmStateOf(connection, window) != 0;
 }
-
-// WM_HINTS: flags, input, initial state, icon pixmap, icon window, icon x, icon y, icon mask,
-// window group; the urgency is a bit of the flags.
-constexpr int HintsWords = 9;
-constexpr uint32_t UrgencyFlag = 1u << 8;
 
 // The window's WM_HINTS as it has them (all zero where it has none).
 std::vector<uint32_t> hintsOf(xcb_connection_t* connection, xcb_window_t window)
@@ -451,6 +487,96 @@ bool pointerButtonHeld()
     return pointer && (pointer->mask & Buttons);
 #else
     return false;
+#endif
+}
+
+bool takeKeyboard(const QWindow* window, unsigned long time)
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server || !window || !window->handle())
+        return false;
+    xcb_generic_error_t* error = xcb_request_check(
+        server->connection, xcb_set_input_focus_checked(server->connection, XCB_INPUT_FOCUS_PARENT,
+                                                        xcb_window_t(window->winId()), xcb_timestamp_t(time)));
+    std::free(error);
+    return !error;
+#else
+    Q_UNUSED(window)
+    Q_UNUSED(time)
+    return false;
+#endif
+}
+
+bool isKeptMinimised(const QByteArray& eventType, const void* message, const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    const auto* event = xEventOf<xcb_property_notify_event_t>(XCB_PROPERTY_NOTIFY, eventType, message, window);
+    const XServer* server = xServer();
+    return event && server && event->window == xcb_window_t(window->winId()) && event->state == XCB_PROPERTY_NEW_VALUE
+           && event->atom == atomNamed(server->connection, "WM_STATE") && wmStateOf(server->connection, event->window) == IconicState;
+#else
+    Q_UNUSED(eventType)
+    Q_UNUSED(message)
+    Q_UNUSED(window)
+    return false;
+#endif
+}
+
+unsigned long lastEventTime()
+{
+#ifdef KAVRO_HAVE_XCB
+    return xServer() ? QX11Info::appTime() : 0;
+#else
+    return 0;
+#endif
+}
+
+void takeKeyboardOffers(const QWindow* window, bool take)
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server || !window || !window->handle() || server->protocols == XCB_ATOM_NONE || server->takeFocus == XCB_ATOM_NONE)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    const auto reply = replyOf(xcb_get_property_reply, server->connection,
+                               xcb_get_property(server->connection, 0, id, server->protocols, XCB_ATOM_ATOM, 0, 32));
+    std::vector<xcb_atom_t> protocols;
+    if (reply && reply->type == XCB_ATOM_ATOM && reply->format == 32) {
+        const auto* first = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        protocols.assign(first, first + xcb_get_property_value_length(reply.get()) / int(sizeof(xcb_atom_t)));
+    }
+    const auto offer = std::find(protocols.begin(), protocols.end(), server->takeFocus);
+    if (take == (offer != protocols.end()))
+        return;
+    if (take)
+        protocols.push_back(server->takeFocus);
+    else
+        protocols.erase(offer);
+    xcb_change_property(server->connection, XCB_PROP_MODE_REPLACE, id, server->protocols, XCB_ATOM_ATOM, 32,
+                        uint32_t(protocols.size()), protocols.data());
+#else
+    Q_UNUSED(window)
+    Q_UNUSED(take)
+#endif
+}
+
+void mapNormallyNextTime(const QWindow* window)
+{
+#ifdef KAVRO_HAVE_XCB
+    XServer* server = xServer();
+    if (!server || !window || !window->handle())
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    std::vector<uint32_t> hints = hintsOf(server->connection, id);
+    if ((hints[0] & StateFlag) && hints[2] == NormalState)
+        return;
+    hints[0] |= StateFlag;
+    hints[2] = NormalState;
+    xcb_change_property(server->connection, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, HintsWords,
+                        hints.data());
+#else
+    Q_UNUSED(window)
 #endif
 }
 

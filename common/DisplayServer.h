@@ -20,8 +20,8 @@ enum class Keyboard {
     Nobody,          // no window manager runs and no window has it (the root window, or the
                      // one under the pointer): what is typed goes to the window under the pointer
     KeptByManager,   // a window manager runs and gives it to no X window (None, the pointer's,
-                     // the root window or the manager's own): under XWayland a Wayland program
-                     // has it, elsewhere the desktop
+                     // the root window or one of the manager's own): under XWayland a Wayland
+                     // program has it, elsewhere the desktop
     OtherProgram,    // a window of another program has it
 };
 
@@ -41,6 +41,12 @@ KeyboardHolder keyboardHolder();
 // Whether a window manager runs: the root window's _NET_SUPPORTING_WM_CHECK names a window whose
 // own property names itself; true where no X server can be asked (every other desktop has one).
 bool windowManagerRuns();
+
+// Whether the desktop keeps no window minimised and gives every window it maps the keyboard, so
+// that a window shown without the user takes what they type for another program: sway, through
+// its X window manager (a wlroots compositor's, named "wlroots wm") or with Qt's Wayland plugin
+// under it (SWAYSOCK names its socket).
+bool mapsEveryWindowWithTheKeyboard();
 
 // From now on, where no window manager runs: once the pointer leaves the program's windows, the
 // keyboard a click gave one of them follows the pointer again, to the program the user went to
@@ -86,5 +92,30 @@ bool pointerButtonHeld();
 // Gives the keyboard to `window` (a window of another program, as keyboardHolder() named it),
 // or to the window under the pointer for 0.
 void giveKeyboardTo(unsigned long window);
+
+// Gives the keyboard to the program's `window` at the X server time `time` of the user's own act
+// (their click: a server that saw the keyboard move later keeps it where it is; 0 for now), where
+// a manager left it elsewhere. False where no X server can be asked, or the server refused.
+bool takeKeyboard(const QWindow* window, unsigned long time);
+
+// The X server time of the last event Qt took (0 where no X server can be asked).
+unsigned long lastEventTime();
+
+// Whether `window` takes the window manager's offers of the keyboard (WM_TAKE_FOCUS among its
+// WM_PROTOCOLS, which Qt sets). Without them and without the input hint, a manager may not give
+// the window the keyboard in any way (ICCCM's "no input"): one that gives every new window it
+// (awesome, through a window of its own) leaves it where it is. Where no X server can be asked,
+// nothing.
+void takeKeyboardOffers(const QWindow* window, bool take);
+
+// Whether a native event Qt passes to its filters is the window manager's news that it keeps
+// `window` minimised (its WM_STATE became IconicState): an icon in a task list, which only the
+// user's request restores.
+bool isKeptMinimised(const QByteArray& eventType, const void* message, const QWindow* window);
+
+// The next map of `window` shows it normally: the initial state of its WM_HINTS, which Qt set to
+// minimised at a showMinimized() and never sets back, says NormalState again. Where no X server
+// can be asked, nothing.
+void mapNormallyNextTime(const QWindow* window);
 
 }  // namespace DisplayServer

@@ -246,7 +246,7 @@ void OwnedDialog::showIfOwnerBack()
         const bool userWaitedFor = m_waitingForUser;
         showAfterWaiting();
         if (userWaitedFor)
-            activateWindow();
+            takeKeyboard();
         return;
     }
     }
@@ -276,6 +276,15 @@ void OwnedDialog::showOverOwner()
     if (QWindow* window = windowHandle())
         window->setTransientParent(m_owner ? m_owner->windowHandle() : nullptr);
     QDialog::setVisible(true);
+}
+
+void OwnedDialog::takeKeyboard()
+{
+    // Asked of the platform (once the dialog is mapped) even where the window it stands over has
+    // the keyboard: Qt counts a transient dialog of the active window active already, and
+    // activateWindow() would do nothing.
+    if (QWindow* window = windowHandle())
+        window->requestActivate();
 }
 
 void OwnedDialog::stopWaiting()
@@ -330,7 +339,7 @@ bool OwnedDialog::eventFilter(QObject* watched, QEvent* event)
             }
         }
         if (last)
-            last->activateWindow();
+            last->takeKeyboard();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -77,6 +77,8 @@ private:
     void showIfOwnerBack();
     void showAfterWaiting();
     void showOverOwner();
+    // What waited for the user takes the keyboard as it shows.
+    void takeKeyboard();
     void stopWaiting();
 
     void applyWindowName(int languageIndex);

@@ -6,6 +6,7 @@
 #include "common/TraceLog.h"
 #include "common/AppPaths.h"
 #include "common/DialogFrame.h"
+#include "common/DisplayServer.h"
 #include "common/HeldSteps.h"
 #include "common/LanguageFile.h"
 #include "common/MacroSetting.h"
@@ -113,6 +114,7 @@ DialogMain::DialogMain(QWidget* parent)
         if (currentPage() == FramePage)
             AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
     });
+    connect(m_trayReturn, &TrayReturn::userAsksForTheWindow, this, [this] { restoreWindow(true); });
 
     SlotChangeLanguage(currentLanguageIndex());
 }
@@ -243,7 +245,12 @@ void DialogMain::restoreWindow(bool restoreDriverStatus)
 {
     m_minimisedForTray = false;
     m_trayReturn->userBroughtIt();
+    // Normal, whatever an earlier showMinimized() left for the next map, and in front: the
+    // user asked for it.
+    if (!isVisible())
+        DisplayServer::mapNormallyNextTime(windowHandle());
     showNormal();
+    raise();
     if (restoreDriverStatus && currentPage() == FramePage)
         AskUnlessQuitting([] { UsbServer_SetPCDriverStatus(1); });
     m_trayIcon->hide();
@@ -383,13 +390,18 @@ void DialogMain::SlotChangeLanguage(int index)
     // Qt's own dialogs (the DPI colour dialog) speak the chosen language too.
     InstallQtTranslation(index);
     // The texts take effect at the next hide to the tray.
-    loadLanguageSection(index, QStringLiteral("DialogMain"), {QStringLiteral("MainForm"), QStringLiteral("Exit")},
-                        [this](const QString& element, const QString& text) {
+    QString trayGone;
+    loadLanguageSection(index, QStringLiteral("DialogMain"),
+                        {QStringLiteral("MainForm"), QStringLiteral("Exit"), QStringLiteral("TrayGone")},
+                        [this, &trayGone](const QString& element, const QString& text) {
                             if (element == QLatin1String("MainForm"))
                                 m_showText = text;
-                            else
+                            else if (element == QLatin1String("Exit"))
                                 m_exitText = text;
+                            else
+                                trayGone = text;
                         });
+    m_trayReturn->setNoticeTexts(QString::fromLatin1(ProgramName), trayGone, m_showText);
     // The choice page's update warning shows the settings page's text; without the frame,
     // nobody else reads it.
     if (!m_frame)

@@ -19,6 +19,9 @@ namespace {
 
 // A manager that gives every new window the keyboard does so at once.
 constexpr int ManagerHandsOverMs = 2000;
+// A manager that restores a window for the user, or handles their click, is done with the
+// keyboard in the same breath.
+constexpr int ManagerHandsOverAtRestoreMs = 300;
 
 }  // namespace
 
@@ -40,7 +43,15 @@ TrayReturn::TrayReturn(QWidget* window, TrayIcon* icon, std::function<bool()> tr
             comeBack();
     });
     if (UserPresence* presence = UserPresence::instance())
-        connect(presence, &UserPresence::cameBack, this, [this] { userBack(false); });
+        connect(presence, &UserPresence::cameBack, this, [this] { userBack(Way::Presence); });
+    connect(&m_notice, &DesktopNotice::userActed, this, [this] {
+        if (m_stage == Stage::AtTheNotice)
+            emit userAsksForTheWindow();
+    });
+    connect(&m_notice, &DesktopNotice::failed, this, [this] {
+        if (m_stage == Stage::AtTheNotice)
+            showWithoutUser();
+    });
 }
 
 TrayReturn::~TrayReturn()
@@ -52,23 +63,33 @@ TrayReturn::~TrayReturn()
 
 void TrayReturn::hiddenInTray()
 {
-    userBack(false);
+    userBack(Way::Presence);
+    m_notice.close();
     m_stage = Stage::InTray;
     m_grace.stop();
 }
 
 void TrayReturn::userBroughtIt()
 {
+    m_notice.close();
     m_stage = Stage::Off;
     m_grace.stop();
     // Back by their hand: what waited for them shows.
     if (UserPresence* presence = UserPresence::instance())
         presence->cameBackByTheirHand();
-    userBack(false);
+    userBack(Way::Presence);
+}
+
+void TrayReturn::setNoticeTexts(const QString& summary, const QString& body, const QString& action)
+{
+    m_noticeSummary = summary;
+    m_noticeBody = body;
+    m_noticeAction = action;
 }
 
 void TrayReturn::stop()
 {
+    m_notice.close();
     m_stage = Stage::Off;
     m_grace.stop();
 }
@@ -76,7 +97,9 @@ void TrayReturn::stop()
 void TrayReturn::trayChanged()
 {
     // (The icon went into a tray that took the place of another by itself.)
-    if (m_stage == Stage::TrayGone && m_trayThere())
+    // A tray that comes while the window waits at the desktop's notice takes it back: the notice
+    // goes, the icon shows there.
+    if ((m_stage == Stage::TrayGone || m_stage == Stage::AtTheNotice) && m_trayThere())
         trayBack();
     else if (m_stage == Stage::InTray && !m_window->isVisible() && !m_trayThere())
         trayGone();
@@ -105,11 +128,26 @@ void TrayReturn::comeBack()
 {
     if (m_window->isVisible())
         return;
+    m_icon->hide();
+    // Where the desktop gives every window it maps the keyboard and keeps none minimised, a
+    // window shown now would take what the user types for their program: it waits hidden, and
+    // the desktop's notice (where a daemon shows one) leads back to it.
+    if (DisplayServer::mapsEveryWindowWithTheKeyboard()
+        && m_notice.show(m_noticeSummary, m_noticeBody, m_noticeAction)) {
+        m_stage = Stage::AtTheNotice;
+        return;
+    }
+    showWithoutUser();
+}
+
+void TrayReturn::showWithoutUser()
+{
+    if (m_window->isVisible())
+        return;
     // Nothing on the screen would lead back to the window. It comes back without the user: the
     // keyboard stays with the program in use, a dialog that waited goes on waiting for them,
     // and the window asks for attention (marked before the map, which carries the mark).
     m_stage = Stage::BackWithoutUser;
-    m_icon->hide();
     if (UserPresence* presence = UserPresence::instance())
         presence->wentAwayUntilTheirClick();
     AttentionMark::ask(m_window, this);
@@ -143,7 +181,7 @@ void TrayReturn::comeBack()
         window->setProperty("_q_showWithoutActivating", QVariant());
 }
 
-void TrayReturn::userBack(bool byClick)
+void TrayReturn::userBack(Way way)
 {
     if (m_stage != Stage::BackWithoutUser)
         return;
@@ -151,18 +189,51 @@ void TrayReturn::userBack(bool byClick)
     m_minimised = false;
     acceptFocus(true);
     AttentionMark::withdraw(this);
-    // The keyboard comes with their click, which the manager did not give the window that
-    // refused it.
-    if (byClick)
-        m_window->activateWindow();
+    if (way == Way::Restore) {
+        // The manager gives the keyboard with the restore it does for the user, now that the
+        // window takes it; where it did not, the window takes it.
+        const unsigned long restoredAt = DisplayServer::lastEventTime();
+        QTimer::singleShot(ManagerHandsOverAtRestoreMs, this, [this, restoredAt] { keyboardToTheUser(restoredAt, Way::Restore); });
+    }
     if (m_releaseTaken == QEvent::None)
         watchInput(false);
 }
 
+void TrayReturn::keyboardToTheUser(unsigned long time, Way way)
+{
+    if (m_stage != Stage::Off || !m_window->isVisible())
+        return;
+    // To the dialog that showed for them over the window, or the window. One that is not on the
+    // screen yet asks for it itself once it is.
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* target = modal && modal->isVisible() ? modal : m_window;
+    if (target != m_window && !target->windowHandle()->isExposed())
+        return;
+    if (way == Way::Click && target == m_window)
+        m_window->activateWindow();
+    DisplayServer::KeyboardHolder holder = DisplayServer::keyboardHolder();
+    if (holder.who != DisplayServer::Keyboard::ThisProgram) {
+        // Where another program has it, at the time of the user's act: a move of theirs since
+        // stands. A manager that kept it for itself did so after that time, as part of the
+        // user's act (its handling of their click or restore).
+        const bool keptByManager = holder.who != DisplayServer::Keyboard::OtherProgram;
+        DisplayServer::takeKeyboard(target->windowHandle(), keptByManager ? 0 : time);
+        holder = DisplayServer::keyboardHolder();
+    }
+    // A manager that held the keyboard for itself meanwhile (as it handled the click on a window
+    // that refused it) made them look elsewhere again; what waits for them shows now.
+    UserPresence* presence = UserPresence::instance();
+    if (holder.who == DisplayServer::Keyboard::ThisProgram && presence && presence->away())
+        presence->cameBackByTheirHand();
+}
+
 void TrayReturn::acceptFocus(bool accept)
 {
-    if (QWindow* window = m_window->windowHandle())
+    // Refused in every way a manager may give it: no input hint, no offers.
+    if (QWindow* window = m_window->windowHandle()) {
         window->setFlag(Qt::WindowDoesNotAcceptFocus, !accept);
+        DisplayServer::takeKeyboardOffers(window, accept);
+    }
 }
 
 void TrayReturn::watchInput(bool watch)
@@ -184,7 +255,7 @@ bool TrayReturn::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
     if (watched == m_window && type == QEvent::WindowStateChange) {
-        windowStateChanged(event->spontaneous());
+        windowStateChanged();
         return false;
     }
     if (!event->spontaneous() || !watched->isWindowType())
@@ -207,37 +278,38 @@ bool TrayReturn::eventFilter(QObject* watched, QEvent* event)
         // Meant for the program the user is in.
         return true;
     case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonDblClick: {
         // The user's own click: it brings them back, and does nothing else.
         m_releaseTaken = QEvent::MouseButtonRelease;
-        userBack(true);
+        userBack(Way::Click);
         if (UserPresence* presence = UserPresence::instance())
             presence->cameBackByTheirHand();
+        // The keyboard comes with their click. A manager that handled the click while the window
+        // refused the keyboard kept it elsewhere (with the other program, or a window of its own)
+        // and, counting the window focused already, would do nothing for an activation: the
+        // window takes it at the click's time, once what waited for the user has shown (queued
+        // just before); and again once the manager is done with the click.
+        const unsigned long time = static_cast<const QInputEvent*>(event)->timestamp();
+        QMetaObject::invokeMethod(this, [this, time] { keyboardToTheUser(time, Way::Click); }, Qt::QueuedConnection);
+        QTimer::singleShot(ManagerHandsOverAtRestoreMs, this, [this, time] { keyboardToTheUser(time, Way::Click); });
         return true;
+    }
     default:
         return false;
     }
 }
 
-void TrayReturn::windowStateChanged(bool spontaneous)
+void TrayReturn::windowStateChanged()
 {
-    if (!m_minimised)
+    if (!m_minimised || m_window->isMinimized())
         return;
-    if (m_window->isMinimized()) {
-        // The manager keeps the window minimised: the keyboard it hands the window from now on
-        // comes with the user's restore.
-        if (spontaneous && !m_settled) {
-            m_settled = true;
-            acceptFocus(true);
-        }
-        return;
-    }
     m_minimised = false;
     m_backOnScreen();
     if (m_settled) {
+        // Restored from the manager's task list, window list or task switcher: by the user.
+        userBack(Way::Restore);
         if (UserPresence* presence = UserPresence::instance())
             presence->cameBackByTheirHand();
-        userBack(false);
     } else {
         // The manager took the window back as a normal one (awesome, mutter), not the user: it
         // goes on refusing the keyboard.
@@ -251,10 +323,20 @@ void TrayReturn::windowStateChanged(bool spontaneous)
 // window as having it.
 bool TrayReturn::nativeEventFilter(const QByteArray& eventType, void* message, long*)
 {
-    if (m_stage != Stage::BackWithoutUser || m_settled || m_returnedAt.elapsed() >= ManagerHandsOverMs)
+    if (m_stage != Stage::BackWithoutUser || m_settled)
+        return false;
+    const QWindow* window = m_window->windowHandle();
+    // The manager keeps the window minimised, in its task list: it restores it only on the user's
+    // request (Qt tells no widget of it, whose state says minimised already). The keyboard it
+    // hands the window from now on comes with that restore.
+    if (m_minimised && DisplayServer::isKeptMinimised(eventType, message, window)) {
+        m_settled = true;
+        acceptFocus(true);
+        return false;
+    }
+    if (m_returnedAt.elapsed() >= ManagerHandsOverMs)
         return false;
     // (The focus a manager gives on the user's press, before it passes the press on, is theirs.)
-    const QWindow* window = m_window->windowHandle();
     if ((DisplayServer::isKeyboardGiven(eventType, message, window) || DisplayServer::isKeyboardOffered(eventType, message, window))
         && !DisplayServer::pointerButtonHeld()) {
         DisplayServer::giveKeyboardTo(m_keyboardBefore);

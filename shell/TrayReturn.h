@@ -1,4 +1,6 @@
 #pragma once
+#include "common/DesktopNotice.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -18,10 +20,14 @@ class QWidget;
 // for GraceMs the window stays hidden while a new X11 tray or StatusNotifier host may come, and
 // the icon goes there. Only when none comes does the window come back, without the user: it
 // asks for attention, takes the keyboard from nobody where the manager lets it refuse it (no
-// input hint, no user time, minimised where a manager runs), hands it back where a manager gives
-// it all the same, and until the user's own click into it (or their restore of the minimised
-// window, or their click on the tray icon) no key and no click reaches a control; that click
-// only brings them back.
+// input hint, no offers of it, no user time, minimised where a manager runs), hands it back where
+// a manager gives it all the same, and until the user brings it back (their click into it, their
+// restore of the window the manager keeps minimised, their click on the tray icon) no key and no
+// click reaches a control; that click only brings them back, and the window takes the keyboard
+// where the manager left it elsewhere. The manager's own focus or activation, and keys, bring
+// nobody back. Where a window shown without the user would take their keyboard all the
+// same (sway, which keeps no window minimised), the window stays hidden instead and the
+// desktop's notice says so; its action brings the window back as the tray's would.
 class TrayReturn : public QObject, public QAbstractNativeEventFilter {
     Q_OBJECT
 public:
@@ -39,8 +45,14 @@ public:
     void userBroughtIt();
     // The program ends: the window stays where it is.
     void stop();
+    // The desktop notice's texts, in the current language: its heading, what it says, its action.
+    void setNoticeTexts(const QString& summary, const QString& body, const QString& action);
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, long* result) override;
+
+signals:
+    // The user asked for the window from the desktop's notice: it comes back as from the tray.
+    void userAsksForTheWindow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,13 +62,22 @@ private slots:
     void trayChanged();
 
 private:
-    enum class Stage { Off, InTray, TrayGone, BackWithoutUser };
+    enum class Stage { Off, InTray, TrayGone, AtTheNotice, BackWithoutUser };
 
     void trayGone();
     void trayBack();
     void comeBack();
-    void windowStateChanged(bool spontaneous);
-    void userBack(bool byClick);
+    // Under the window shown (after the desktop's notice where it failed).
+    void showWithoutUser();
+    // How the user came back: seen by UserPresence (or as the window went into the tray again),
+    // by their click into the window, or by their restore of the window the manager kept
+    // minimised.
+    enum class Way { Presence, Click, Restore };
+    void windowStateChanged();
+    void userBack(Way way);
+    // Gives the window (or the dialog that showed over it) the keyboard where the manager left it
+    // elsewhere after the user came back `way` at X server time `time`.
+    void keyboardToTheUser(unsigned long time, Way way);
     void watchInput(bool watch);
     void acceptFocus(bool accept);
 
@@ -75,7 +96,12 @@ private:
     // for none).
     QElapsedTimer m_returnedAt;
     unsigned long m_keyboardBefore = 0;
-    // The window came back minimised, and the manager keeps it so: its restore is the user's.
+    // The window came back minimised; the manager keeps it so (in its task list, not mapped as a
+    // normal window): its restore is the user's.
     bool m_minimised = false;
     bool m_settled = false;
+    DesktopNotice m_notice;
+    QString m_noticeSummary;
+    QString m_noticeBody;
+    QString m_noticeAction;
 };

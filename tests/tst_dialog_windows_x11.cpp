@@ -1,14 +1,16 @@
 // The program's dialogs on a real X server under a window manager (Xvfb and openbox, or the
-// one named by --window-manager: xfwm4, fluxbox, icewm, awesome, i3, kwin_x11, mutter, or none;
-// started by this test, and every case is skipped with the reason where they cannot start): a dialog goes with
-// its window when the window is minimised and restored, takes the keyboard on a click after
-// another program had it, and closes under the pointer without an X error; a load the user did
-// not ask for neither ends the program in the tray nor takes the keyboard from another program;
-// a dialog over a waiting one waits with it; the start's notice shows centred over the window,
-// also where no window manager hands out the keyboard; the window comes back when the tray that
-// holds it goes away, leaving the keyboard where it is, asking for attention and taking the
-// user for elsewhere; what waits asks for attention; the windows carry the program's icon; the
-// window manager's close of the window ends the program.
+// one named by --window-manager: xfwm4, fluxbox, icewm, awesome, i3, kwin_x11, mutter, metacity,
+// marco, or none; started by this test, and every case is skipped with the reason where they
+// cannot start): a dialog goes with its window when the window is minimised and restored, takes
+// the keyboard on a click after another program had it, and closes under the pointer without an
+// X error; a load the user did not ask for neither ends the program in the tray nor takes the
+// keyboard from another program; a dialog over a waiting one waits with it; the start's notice
+// shows centred over the window, also where no window manager hands out the keyboard; the window
+// comes back when the tray that holds it goes away, leaving the keyboard where it is, asking for
+// attention and taking the user for elsewhere, and every way the user brings it back gives them
+// the keyboard; under sway's manager it waits in a desktop notice instead; what waits asks for
+// attention; the windows carry the program's icon; the window manager's close of the window ends
+// the program.
 #include "ShellTestSupport.h"
 
 #include "common/DialogFrame.h"
@@ -262,6 +264,14 @@ public:
                                                                         reinterpret_cast<const char*>(&message)));
     }
 
+    // The keyboard given to `window`, as a window manager gives it. True once the server took it.
+    bool focus(xcb_window_t window)
+    {
+        return usable()
+               && !xcb_request_check(m_connection, xcb_set_input_focus_checked(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, window,
+                                                                                 XCB_CURRENT_TIME));
+    }
+
 private:
     xcb_connection_t* m_connection;
 };
@@ -338,6 +348,18 @@ public:
             property(m_check, m_checkAtom, m_check);
         else
             xcb_delete_property(m_connection, m_check, m_checkAtom);
+        sync();
+    }
+
+    // The name the manager gives itself on its check window (_NET_WM_NAME; none for empty).
+    void nameAs(const QByteArray& name)
+    {
+        const xcb_atom_t wmName = atom("_NET_WM_NAME");
+        if (name.isEmpty())
+            xcb_delete_property(m_connection, m_check, wmName);
+        else
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_check, wmName, atom("UTF8_STRING"), 8,
+                                uint32_t(name.size()), name.constData());
         sync();
     }
 
@@ -513,9 +535,12 @@ public:
         else if (manager == "i3")
             command = {"i3", "-c",
                        fileWith(m_home.filePath(QStringLiteral("i3.config")), "# i3 config file (v4)\nfont pango:monospace 8\n")};
-        // Not installed by scripts/deps, for a run by hand: KDE's and GNOME's managers.
+        // Not installed by scripts/deps, for a run by hand: KDE's and GNOME's managers, GNOME's
+        // older one and MATE's.
         else if (manager == "kwin_x11")
             command = {"dbus-run-session", "--", "kwin_x11"};
+        else if (manager == "metacity" || manager == "marco")
+            command = {"dbus-run-session", "--", manager, "--sm-disable"};
         else if (manager == "mutter")
             command = {"dbus-run-session", "--", "mutter", "--x11", "--sm-disable"};
         if (command.empty()) {
@@ -1168,6 +1193,63 @@ bool urgencyHinted(WId window)
 // desktop's StatusNotifier host.
 bool ownSessionBus = false;
 
+// Serves a `Service` at `path` under the bus name `name` on the session bus, in a process of its
+// own, until it is ended; 1 where the bus refuses it.
+template <typename Service>
+int serveOnTheSessionBus(int argc, char* argv[], const QString& path, const QString& name, QDBusConnection::RegisterOptions options)
+{
+    QCoreApplication app(argc, argv);
+    Service service;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.registerObject(path, &service, options) || !bus.registerService(name))
+        return 1;
+    return app.exec();
+}
+
+// A desktop's notification daemon, in a process of its own: it shows nothing, says on its
+// standard output what it was given ("NOTIFY <id> <actions>", "CLOSED <id>"), and acts for the
+// user on the notice last shown when the test asks (ActOnLastNotice: its first action).
+class NotificationDaemon : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
+public:
+    static void say(const QString& line)
+    {
+        std::printf("%s\n", qPrintable(line));
+        std::fflush(stdout);
+    }
+public slots:
+    uint Notify(const QString&, uint replacesId, const QString&, const QString&, const QString&, const QStringList& actions,
+                const QVariantMap&, int)
+    {
+        m_last = replacesId ? replacesId : ++m_next;
+        m_action = actions.value(0);
+        say(QStringLiteral("NOTIFY %1 %2").arg(m_last).arg(actions.join(QLatin1Char('|'))));
+        return m_last;
+    }
+    void CloseNotification(uint id)
+    {
+        say(QStringLiteral("CLOSED %1").arg(id));
+        emit NotificationClosed(id, 3);
+    }
+    QStringList GetCapabilities() { return {QStringLiteral("actions"), QStringLiteral("body")}; }
+    QString GetServerInformation(QString& vendor, QString& version, QString& spec)
+    {
+        vendor = version = QStringLiteral("test");
+        spec = QStringLiteral("1.2");
+        return QStringLiteral("stand-in");
+    }
+    void ActOnLastNotice() { emit ActionInvoked(m_last, m_action); }
+signals:
+    void ActionInvoked(uint id, const QString& key);
+    void NotificationClosed(uint id, uint reason);
+
+private:
+    uint m_next = 0;
+    uint m_last = 0;
+    QString m_action;
+};
+
 // A modal dialog that a fault opened (a key that reached the window: Space opens the pairing
 // dialog) runs its own loop until something closes it. One left open this long is closed and
 // fails the case, which then ends rather than waits for Qt Test's own time-out.
@@ -1261,6 +1343,7 @@ private slots:
     void windowsCarryTheProgramsIcon();
     void trayLifeLeavesNothingBehind();
     void hostThatComesAfterTheStartTakesTheWindow();
+    void windowWaitsInADesktopNoticeUnderSway();
 
 private:
     QWidget* showWindow();
@@ -1726,7 +1809,10 @@ void DialogWindowsX11Test::windowComesBackWhenTheTrayGoes()
             QTRY_VERIFY_WITH_TIMEOUT(QGuiApplication::focusWindow() == window->windowHandle(), 5000);
         if (round == 1) {
             QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == notice.windowHandle(),
-                                      "the click did not bring the notice", 5000);
+                                      qPrintable(QStringLiteral("the click did not bring the notice (shown %1, keyboard with %2)")
+                                                     .arg(notice.isVisible())
+                                                     .arg(keyboardWindowName())),
+                                      5000);
             notice.reject();
         }
         afterOpenboxFlash();
@@ -2441,9 +2527,14 @@ void DialogWindowsX11Test::windowManagersCloseEndsTheProgram()
 
 // The window hidden in the tray (trayer) with a notice waiting there, or nothing; no other
 // program takes the keyboard. The tray ends: the window comes back asking for attention, and
-// the user counts as elsewhere all the same: the notice goes on waiting. The user comes back by
-// the task bar's restore, or without a window manager by a click on the minimise button, which
-// reaches no control: the notice shows with the keyboard, the window stays, the mark goes.
+// the user counts as elsewhere all the same: the notice goes on waiting. Where the window is on
+// the screen, the keyboard given to it without the user (as a manager that focuses it by itself)
+// and a key typed into it bring nobody back. The user comes back by the task bar's restore alone
+// where the manager keeps the window minimised, otherwise by a click on the minimise button,
+// which reaches no control: the window has the keyboard (or the notice, which shows), the mark
+// goes. Then hidden in a new tray, another program in use and a notice waiting there, a click on
+// the tray icon shows the window normal (also after it came back minimised) and brings the user
+// back.
 void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser_data()
 {
     QTest::addColumn<bool>("noticeWaits");
@@ -2463,8 +2554,9 @@ void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser()
     QWidget* window = showWindow();
     QVERIFY(window);
     auto* minimise = window->findChild<QWidget*>(QStringLiteral("MinButton"));
-    const pid_t trayer = startTrayer();
+    pid_t trayer = startTrayer();
     QVERIFY2(trayer, "trayer never made a tray");
+    const auto endTrayer = qScopeGuard([&trayer] { stop(trayer); });
     clickInWindow(minimise);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
     LeftButtonOnly notice;
@@ -2487,29 +2579,87 @@ void DialogWindowsX11Test::windowBackFromALostTrayWaitsForTheUser()
     disconnect(watch);
     QVERIFY2(keyboardTaken == 0, "the window came back with the keyboard");
 
-    // Where it is on the screen without the user (no manager; one that maps it as a normal
-    // window, as mutter and awesome do), the user's first click lands on a control, the minimise
-    // button: it only brings them back. (A manager that activates on a click does so before the
-    // press comes.)
-    if (windowManager == "none" || !window->isMinimized()) {
-        QVERIFY(clickAt(minimise->mapToGlobal(minimise->rect().center())));
-        if (!noticeWaits)
-            QTRY_VERIFY_WITH_TIMEOUT(!asksForAttention(window->winId()), 5000);
-        if (windowManager != "none")
-            QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow() || notice.isActiveWindow(), 5000);
-    } else {
-        // Restored by the task bar where it came minimised, then clicked.
-        if (managedState(window->winId()) == IconicState)
-            QVERIFY(activateAsTaskBar(window->winId()));
-        QTRY_VERIFY2_WITH_TIMEOUT(window->windowHandle()->isExposed(), "the window was not restored", 20000);
-        QVERIFY(clickAt(window->mapToGlobal(QPoint(30, window->height() - 30))));
-        QTRY_VERIFY_WITH_TIMEOUT(window->isActiveWindow() || notice.isActiveWindow(), 5000);
+    const bool keptMinimised = windowManager != "none" && managedState(window->winId()) == IconicState;
+    if (!keptMinimised) {
+        // The keyboard given to the window on the screen without the user, once the manager's
+        // hand-over is long past (a manager that focuses it by itself, the program the user was
+        // in gone), and keys typed into it: neither brings the user back, and the keys reach no
+        // control. The user's click below finds the window with the keyboard.
+        KeysDeliveredHere keys;
+        XConnection x;
+        QTRY_VERIFY2_WITH_TIMEOUT(x.focus(xcb_window_t(window->winId())) && QGuiApplication::focusWindow() == window->windowHandle(),
+                                  "the window never had the keyboard", 10000);
+        QVERIFY(xdotool({"key", "x", "space", "Return"}));
+        QTRY_VERIFY2_WITH_TIMEOUT(keys.count() >= 3, "the keys never reached the window", 5000);
+        QVERIFY2(!QApplication::activeModalWidget() && (!noticeWaits || (notice.waitsForOwner() && !notice.isVisible())),
+                 "the keyboard given or a key brought the user back");
+        QVERIFY2(asksForAttention(window->winId()), "the keyboard given or a key took the mark");
     }
+    if (keptMinimised) {
+        // Restored by the task bar where it came minimised, and nothing more. (The program sees
+        // the window minimised first, as a user does before they restore it.)
+        QGuiApplication::sync();
+        QVERIFY(activateAsTaskBar(window->winId()));
+        QTRY_VERIFY2_WITH_TIMEOUT(window->windowHandle()->isExposed(), "the window was not restored", 20000);
+    } else {
+        // On the screen without the user (no manager; one that maps it as a normal window, as
+        // mutter and awesome do), the user's first click lands on a control, the minimise
+        // button: it only brings them back. (A manager that activates on a click does so before
+        // the press comes.)
+        QVERIFY(clickAt(minimise->mapToGlobal(minimise->rect().center())));
+    }
+    // (The notice's native window is made as it shows.)
+    const auto keyboardWanted = [&] { return noticeWaits ? notice.windowHandle() : window->windowHandle(); };
+    const auto where = [&] {
+        return QStringLiteral("keyboard: %1, Qt's: %2, away %3, notice waits %4")
+            .arg(keyboardWindowName(), QGuiApplication::focusWindow() ? QGuiApplication::focusWindow()->title() : QString())
+            .arg(UserPresence::instance()->away())
+            .arg(notice.waitsForOwner())
+            .toLocal8Bit();
+    };
     if (noticeWaits)
-        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == notice.windowHandle(),
-                                  "the user's return did not bring the notice", 5000);
+        QTRY_VERIFY2_WITH_TIMEOUT(notice.isVisible(), where().constData(), 5000);
+    // (Without a window manager nobody hands out the keyboard but the program's dialogs.)
+    if (windowManager != "none" || noticeWaits)
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() && QGuiApplication::focusWindow() == keyboardWanted(),
+                                  where().constData(), 5000);
     QTRY_VERIFY2_WITH_TIMEOUT(!asksForAttention(window->winId()), "the mark stayed after the user came back", 5000);
     QVERIFY2(window->isVisible() && !window->isMinimized(), "the click into the window reached its control");
+    if (noticeWaits)
+        notice.reject();
+    afterOpenboxFlash();
+
+    // Into a new tray; another program in use, a notice waiting there.
+    trayer = startTrayer();
+    QVERIFY2(trayer, "trayer never made a second tray");
+    QVERIFY(clickAt(minimise->mapToGlobal(minimise->rect().center())));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    WId icon = 0;
+    QTRY_VERIFY2_WITH_TIMEOUT((icon = iconInATray()) != 0, "the icon never went into the tray", 10000);
+    OtherProgram other;
+    QTRY_COMPARE_WITH_TIMEOUT(keyboardWindowName(), QStringLiteral("another program"), 20000);
+    LeftButtonOnly second;
+    if (noticeWaits) {
+        placeCentred(&second, window, 50, 70);
+        second.setModal(true);
+        second.show();
+        QVERIFY(second.waitsForOwner());
+    }
+    QVERIFY(clickAt(onScreen(icon).center()));
+    QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible() && window->windowHandle()->isExposed() && !window->isMinimized()
+                                  && (windowManager == "none" || managedState(window->winId()) == NormalState),
+                              "the tray icon's show did not show the window", 20000);
+    if (noticeWaits) {
+        QTRY_VERIFY2_WITH_TIMEOUT(second.isVisible() && QGuiApplication::focusWindow() == second.windowHandle(),
+                                  "the click on the tray icon did not bring the user back", 5000);
+        second.reject();
+    } else if (windowManager != "none") {
+        QTRY_VERIFY2_WITH_TIMEOUT(QGuiApplication::focusWindow() == window->windowHandle(), "the window shown took no keyboard", 5000);
+    }
+    afterOpenboxFlash();
+    // The next case finds no tray.
+    stop(trayer);
+    QTRY_VERIFY_WITH_TIMEOUT(!QSystemTrayIcon::isSystemTrayAvailable(), 10000);
 }
 
 // A notice comes while the user is in another program, right after they switched (Qt may still
@@ -2666,12 +2816,69 @@ void DialogWindowsX11Test::hostThatComesAfterTheStartTakesTheWindow()
     QVERIFY(asksForAttention(window->winId()));
 }
 
+// Beside sway's X window manager (the stand-in, named as wlroots names it; sway keeps no window
+// minimised and gives every window it maps the keyboard), on a session bus with a notification
+// daemon: the window hidden in the tray, another program in use, the tray ends. The window stays
+// hidden and every key typed goes on reaching the other program; the desktop's notice says so,
+// and its action brings the window back.
+void DialogWindowsX11Test::windowWaitsInADesktopNoticeUnderSway()
+{
+    if (!skipReason.empty())
+        QSKIP(skipReason.c_str());
+    if (!standInManager || !ownSessionBus)
+        QSKIP("runs beside the stand-in manager on a session bus of its own (--window-manager stand-in --own-session-bus)");
+    if (QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty())
+        QSKIP("no trayer (scripts/deps installs it)");
+    standInManager->nameAs("wlroots wm");
+    const auto unname = qScopeGuard([] { standInManager->nameAs({}); });
+    QTemporaryDir folder;
+    const QString saidFile = folder.filePath(QStringLiteral("notices"));
+    const int said = open(saidFile.toLocal8Bit().constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t daemon = spawn({QCoreApplication::applicationFilePath().toStdString(), "--notification-daemon"}, said);
+    close(said);
+    const auto endDaemon = qScopeGuard([daemon] { stop(daemon); });
+    QTRY_VERIFY2_WITH_TIMEOUT(QDBusConnection::sessionBus().interface()->isServiceRegistered(QStringLiteral("org.freedesktop.Notifications")),
+                              "the notification daemon never came", 10000);
+    QWidget* window = showWindow();
+    QVERIFY(window);
+    const pid_t trayer = startTrayer();
+    QVERIFY2(trayer, "trayer never made a tray");
+    clickInWindow(window->findChild<QWidget*>(QStringLiteral("MinButton")));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    const QString typedFile = folder.filePath(QStringLiteral("typed"));
+    OtherProgram other(typedFile);
+    QVERIFY2(keysReach(typedFile), "the other program never had the keyboard");
+    int shows = 0;
+    EventHook showWatch(window, QEvent::Show, [&shows](QObject*) { ++shows; });
+    stop(trayer);
+    QTRY_VERIFY2_WITH_TIMEOUT(typedInto(saidFile).contains(QStringLiteral("NOTIFY ")) || shows > 0,
+                              "neither a notice nor the window came", 20000);
+    QVERIFY2(shows == 0 && !window->isVisible(), "the window showed while the user was in another program");
+    QVERIFY2(typedInto(saidFile).contains(QStringLiteral("default|Show window")), qPrintable(typedInto(saidFile)));
+    const QString before = typedInto(typedFile);
+    QVERIFY(typeMeanwhile(QStringLiteral("ab c")));
+    QTRY_COMPARE_WITH_TIMEOUT(typedInto(typedFile), before + QStringLiteral("ab c"), 5000);
+    QVERIFY(!window->isVisible());
+    // The user acts on the notice: the window is back, the notice gone.
+    QDBusMessage act = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.Notifications"),
+                                                      QStringLiteral("/org/freedesktop/Notifications"),
+                                                      QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActOnLastNotice"));
+    QVERIFY(QDBusConnection::sessionBus().call(act).type() == QDBusMessage::ReplyMessage);
+    QTRY_VERIFY2_WITH_TIMEOUT(window->isVisible() && window->windowHandle()->isExposed(), "the notice's action brought no window", 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(typedInto(saidFile).contains(QStringLiteral("CLOSED ")), "the notice stayed", 5000);
+    QVERIFY(!m_window->trayIcon()->isVisible());
+}
+
 int main(int argc, char* argv[])
 {
     if (argc > 1 && std::string(argv[1]) == "--stand-in-tray")
         return runStandInTray();
     if (argc > 1 && std::string(argv[1]) == "--status-notifier-host")
         return runStatusNotifierStandIn(argc, argv);
+    if (argc > 1 && std::string(argv[1]) == "--notification-daemon")
+        return serveOnTheSessionBus<NotificationDaemon>(argc, argv, QStringLiteral("/org/freedesktop/Notifications"),
+                                                        QStringLiteral("org.freedesktop.Notifications"),
+                                                        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals);
     if (argc > 2 && std::string(argv[1]) == "--other-program")
         return runOtherProgram(argc, argv);
     if (argc > 1 && std::string(argv[1]) == "--start-with-twins")

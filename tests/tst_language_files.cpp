@@ -97,7 +97,7 @@ private slots:
         row("Question", {"Title", "label", "NewHong", "NewHong_2"});
         row("LessThree", {"label", "NewHong"});
         row("Progress", {"Title", "Confirm", "UpdateNotMove", "UpDateFail", "UpDateSuccess"});
-        row("DialogMain", {"MainForm", "Exit"});
+        row("DialogMain", {"MainForm", "Exit", "TrayGone"});
         row("DialogChange", {"label_2", "label_3", "OfflineTips1", "OfflineTips2", "RepairDevice", "RepairWaiting",
                              "RepairAway", "RepairSeveral", "NoRepairImage", "MouseIsNewTips"});
         row("UpDataParam", {"Title", "label", "label_1"});
